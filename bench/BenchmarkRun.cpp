@@ -1,0 +1,76 @@
+#include "BenchmarkRun.h"
+
+#include <cstdlib>
+
+#include "Score.h"
+
+namespace {
+
+constexpr Caption kCaptions[] = {Caption::Integer, Caption::Double, Caption::Real48};
+constexpr Series kSeries[] = {Series::Integer, Series::Double, Series::Real48};
+
+std::string scoreCaption(const KernelResult& result) {
+    return scoreText(score(-result.x, rtime_u(result.t1, result.t2)));
+}
+
+}  // namespace
+
+void BenchmarkRun::setButtonsEnabled(bool enabled) {
+    for (Button button : {Button::Start, Button::Exit, Button::AboutProgram, Button::AboutTest})
+        window_.setButtonEnabled(button, enabled);
+}
+
+void BenchmarkRun::restoreIdle() {
+    window_.hideProgress();
+    window_.setProgress(0);
+    setButtonsEnabled(true);
+}
+
+void BenchmarkRun::run(std::uint8_t& k) {
+    for (Caption caption : kCaptions) window_.setCaption(caption, "--");
+    setButtonsEnabled(false);
+
+    KernelResult real48{};
+    try {
+        const TimeOfDay t0 = engine_.now();
+        window_.showProgress();
+        window_.processMessages();
+
+        window_.setCaption(Caption::Integer, scoreCaption(engine_.integerKernel(k)));
+        window_.setProgress(1);
+        window_.processMessages();
+
+        window_.setCaption(Caption::Double, scoreCaption(engine_.doubleKernel(k)));
+        window_.setProgress(2);
+        window_.processMessages();
+
+        real48 = engine_.real48Kernel(k);
+        window_.setCaption(Caption::Real48, scoreCaption(real48));
+        window_.setProgress(3);
+        window_.hideProgress();
+
+        setButtonsEnabled(true);
+        window_.processMessages();
+        window_.setProgress(0);
+
+        const long double seconds = rtime_u(t0, real48.t2);
+        if (seconds < 1.0L && k < kMaxWorkload) {
+            k = static_cast<std::uint8_t>(k * 5);
+            window_.restartAsClick();
+            return;
+        }
+        acceptedSeconds_ = seconds;
+    } catch (...) {
+        // A floating error ends the command; the window must not stay locked behind it.
+        restoreIdle();
+        throw;
+    }
+
+    log_.append(window_.caption(Caption::Integer), window_.caption(Caption::Double),
+                window_.caption(Caption::Real48));
+
+    for (int i = 0; i < 3; ++i) {
+        const long double value = std::strtold(window_.caption(kCaptions[i]).c_str(), nullptr);
+        window_.setBarLength(kSeries[i], static_cast<std::int64_t>(value));  // toward zero
+    }
+}

@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "Real48.h"
+TEST(Real48, Placeholder) { Real48 r{}; EXPECT_EQ(real48ToExtended(r), 0.0L); }

@@ -1,4 +1,6 @@
 #include "Real48.h"
 
 // Out of line so that the inlined conversions stay short.
-void real48_detail::throwOverflow() { throw FloatingPointOverflow(); }
+void real48_detail::throwOverflow() {
+    throw FloatingPointOverflow();
+}

@@ -12,7 +12,8 @@ std::int64_t score(long double count, long double elapsedSeconds) {
     // extended precision equals forming it as a 64-bit integer product.
     const long double operations = count * 6.0L;
     const long double value = (operations / 100000.0L) / (elapsedSeconds + 0.000000001L);
-    const auto rounded = static_cast<std::int64_t>(std::llrintl(value));  // to nearest, ties to even
+    const auto rounded =
+        static_cast<std::int64_t>(std::llrintl(value));  // to nearest, ties to even
     raiseFloatingErrors();
     return rounded;
 }

@@ -28,7 +28,8 @@ std::string formatNow(locale_t locale, const char* format) {
 std::string toWindows1251(const std::string& utf8) {
     const iconv_t converter = iconv_open("WINDOWS-1251//TRANSLIT", "UTF-8");
     if (converter == reinterpret_cast<iconv_t>(-1))
-        throw std::runtime_error(std::string("no Windows-1251 conversion: ") + std::strerror(errno));
+        throw std::runtime_error(std::string("no Windows-1251 conversion: ") +
+                                 std::strerror(errno));
     std::unique_ptr<void, int (*)(iconv_t)> closer(converter, iconv_close);
 
     std::string out(utf8.size(), '\0');  // a Windows-1251 text is never longer than its UTF-8

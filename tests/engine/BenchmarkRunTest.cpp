@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "BenchmarkRun.h"
+#include "FloatingEnvironment.h"
+#include "FloatingPointError.h"
+
+namespace {
+
+const char* nameOf(Caption c) {
+    switch (c) {
+        case Caption::Integer:
+            return "StaticText4";
+        case Caption::Double:
+            return "StaticText5";
+        case Caption::Real48:
+            return "StaticText6";
+    }
+    return "?";
+}
+
+const char* nameOf(Button b) {
+    switch (b) {
+        case Button::Start:
+            return "BitBtn1";
+        case Button::Exit:
+            return "BitBtn2";
+        case Button::AboutProgram:
+            return "BitBtn3";
+        case Button::AboutTest:
+            return "BitBtn4";
+    }
+    return "?";
+}
+
+const char* nameOf(Series s) {
+    switch (s) {
+        case Series::Integer:
+            return "Series1";
+        case Series::Double:
+            return "Series2";
+        case Series::Real48:
+            return "Series3";
+    }
+    return "?";
+}
+
+// Writes down every window operation in the order the run asks for it.
+class RecordingWindow : public RunWindow {
+  public:
+    std::vector<std::string> operations;
+    std::map<Caption, std::string> captions;
+    std::map<Series, std::int64_t> bars;
+    std::function<void()> onRestart;
+
+    void setCaption(Caption c, const std::string& text) override {
+        captions[c] = text;
+        operations.push_back(std::string(nameOf(c)) + " = " + text);
+    }
+    std::string caption(Caption c) const override { return captions.at(c); }
+    void setButtonEnabled(Button b, bool enabled) override {
+        operations.push_back(std::string(enabled ? "enable " : "disable ") + nameOf(b));
+    }
+    void showProgress() override { operations.push_back("show Form2"); }
+    void hideProgress() override { operations.push_back("hide Form2"); }
+    void setProgress(int position) override {
+        operations.push_back("ProgressBar1 = " + std::to_string(position));
+    }
+    void processMessages() override { operations.push_back("process messages"); }
+    void setBarLength(Series s, std::int64_t length) override {
+        bars[s] = length;
+        operations.push_back(std::string(nameOf(s)) + " bar = " + std::to_string(length));
+    }
+    void restartAsClick() override {
+        operations.push_back("click BitBtn1");
+        onRestart();
+    }
+};
+
+// A clock that only moves when a kernel "runs": each kernel takes a set share of the run's
+// duration for its k, and ends exactly on its bound.
+class FakeEngine : public RunEngine {
+  public:
+    std::map<std::uint8_t, long double> runSeconds;  // whole run duration for each k
+    std::vector<std::uint8_t> kernelCalls;
+    bool overflowInReal48 = false;
+
+    TimeOfDay now() override { return at(milliseconds_); }
+    KernelResult integerKernel(std::uint8_t k) override {
+        return advance(k, -50000000.0L * k, 0.5L);
+    }
+    KernelResult doubleKernel(std::uint8_t k) override {
+        return advance(k, -25000000.0L * k, 0.3L);
+    }
+    KernelResult real48Kernel(std::uint8_t k) override {
+        if (overflowInReal48) throw FloatingPointOverflow();
+        return advance(k, -5000000.0L * k, 0.2L);
+    }
+
+  private:
+    static TimeOfDay at(long long ms) {
+        return {static_cast<int>(ms / 3600000 % 24), static_cast<int>(ms / 60000 % 60),
+                static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000)};
+    }
+    KernelResult advance(std::uint8_t k, long double bound, long double share) {
+        kernelCalls.push_back(k);
+        KernelResult r{bound, at(milliseconds_), {}};
+        milliseconds_ += std::llround(runSeconds.at(k) * share * 1000);
+        r.t2 = at(milliseconds_);
+        return r;
+    }
+    long long milliseconds_ = 12LL * 3600 * 1000;  // noon
+};
+
+class RecordingLog : public RunLog {
+  public:
+    std::vector<std::vector<std::string>> records;
+    void append(const std::string& a, const std::string& b, const std::string& c) override {
+        records.push_back({a, b, c});
+    }
+};
+
+class BenchmarkRunTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setFloatingEnvironment();
+        window.onRestart = [this] { run.run(k); };
+    }
+    RecordingWindow window;
+    FakeEngine engine;
+    RecordingLog log;
+    BenchmarkRun run{window, engine, log};
+    std::uint8_t k = 2;
+};
+
+std::vector<std::string> oneRun(const std::string& integer, const std::string& dbl,
+                                const std::string& real48) {
+    return {
+        "StaticText4 = --",         "StaticText5 = --", "StaticText6 = --",
+        "disable BitBtn1",          "disable BitBtn2",  "disable BitBtn3",
+        "disable BitBtn4",          "show Form2",       "process messages",
+        "StaticText4 = " + integer, "ProgressBar1 = 1", "process messages",
+        "StaticText5 = " + dbl,     "ProgressBar1 = 2", "process messages",
+        "StaticText6 = " + real48,  "ProgressBar1 = 3", "hide Form2",
+        "enable BitBtn1",           "enable BitBtn2",   "enable BitBtn3",
+        "enable BitBtn4",           "process messages", "ProgressBar1 = 0",
+    };
+}
+
+TEST_F(BenchmarkRunTest, ARunOfASecondIsAcceptedLoggedAndChartedInOrder) {
+    engine.runSeconds = {{2, 2.0L}};  // kernels of 1.0 s, 0.6 s and 0.4 s
+    run.run(k);
+
+    // 100,000,000 steps of six operations in 1.0 s; 50,000,000 in 0.6 s; 10,000,000 in 0.4 s.
+    std::vector<std::string> expected = oneRun("6000", "5000", "1500");
+    for (const char* bar : {"Series1 bar = 6000", "Series2 bar = 5000", "Series3 bar = 1500"})
+        expected.push_back(bar);
+    EXPECT_EQ(window.operations, expected);
+    EXPECT_EQ(log.records, (std::vector<std::vector<std::string>>{{"6000", "5000", "1500"}}));
+    EXPECT_EQ(k, 2);
+    EXPECT_NEAR(static_cast<double>(run.acceptedSeconds()), 2.0, 1e-9);
+}
+
+TEST_F(BenchmarkRunTest, AShortRunRestartsAsAClickWithFiveTimesTheWork) {
+    engine.runSeconds = {{2, 0.3L}, {10, 1.2L}};
+    run.run(k);
+
+    std::vector<std::string> expected = oneRun("40000", "33333", "10000");
+    expected.push_back("click BitBtn1");
+    for (const auto& op : oneRun("50000", "41667", "12500")) expected.push_back(op);
+    for (const char* bar : {"Series1 bar = 50000", "Series2 bar = 41667", "Series3 bar = 12500"})
+        expected.push_back(bar);
+    EXPECT_EQ(window.operations, expected);
+    EXPECT_EQ(log.records.size(), 1u);  // only the accepted run
+    EXPECT_EQ(log.records[0], (std::vector<std::string>{"50000", "41667", "12500"}));
+    EXPECT_EQ(k, 10);
+    EXPECT_EQ(engine.kernelCalls, (std::vector<std::uint8_t>{2, 2, 2, 10, 10, 10}));
+}
+
+TEST_F(BenchmarkRunTest, EscalatesToTwoHundredFiftyAndAcceptsWhateverItLasted) {
+    engine.runSeconds = {{2, 0.1L}, {10, 0.1L}, {50, 0.1L}, {250, 0.1L}};
+    run.run(k);
+    EXPECT_EQ(k, 250);
+    EXPECT_EQ(log.records.size(), 1u);
+    EXPECT_EQ(engine.kernelCalls.size(), 12u);
+
+    // k keeps its value: the next click starts at 250 and is accepted at once.
+    run.run(k);
+    EXPECT_EQ(log.records.size(), 2u);
+    EXPECT_EQ(engine.kernelCalls.size(), 15u);
+    EXPECT_EQ(engine.kernelCalls.back(), 250);
+}
+
+TEST_F(BenchmarkRunTest, TheNextRunStartsAtTheWorkloadLastUsed) {
+    engine.runSeconds = {{2, 0.5L}, {10, 1.5L}};
+    run.run(k);
+    engine.kernelCalls.clear();
+    run.run(k);
+    EXPECT_EQ(engine.kernelCalls, (std::vector<std::uint8_t>{10, 10, 10}));
+    EXPECT_EQ(log.records.size(), 2u);
+}
+
+TEST_F(BenchmarkRunTest, AFloatingErrorEndsTheRunWithTheWindowUnlocked) {
+    engine.runSeconds = {{2, 2.0L}};
+    engine.overflowInReal48 = true;
+    EXPECT_THROW(run.run(k), FloatingPointOverflow);
+    EXPECT_TRUE(log.records.empty());
+    EXPECT_TRUE(window.bars.empty());
+    const std::vector<std::string> tail(window.operations.end() - 6, window.operations.end());
+    EXPECT_EQ(tail,
+              (std::vector<std::string>{"hide Form2", "ProgressBar1 = 0", "enable BitBtn1",
+                                        "enable BitBtn2", "enable BitBtn3", "enable BitBtn4"}));
+}
+
+}  // namespace

@@ -20,7 +20,7 @@ enum class Series { Integer, Double, Real48 };               // Series1, Series2
 
 // The window operations that a run needs, and nothing more.
 class RunWindow {
-  public:
+public:
     virtual ~RunWindow() = default;
     virtual void setCaption(Caption caption, const std::string& text) = 0;
     virtual std::string caption(Caption caption) const = 0;
@@ -39,7 +39,7 @@ class RunWindow {
 
 // What is measured, and the clock of the run itself.
 class RunEngine {
-  public:
+public:
     virtual ~RunEngine() = default;
     virtual TimeOfDay now() = 0;
     virtual KernelResult integerKernel(std::uint8_t k) = 0;
@@ -49,7 +49,7 @@ class RunEngine {
 
 // The real kernels and the monotonic clock.
 class HardwareEngine : public RunEngine {
-  public:
+public:
     TimeOfDay now() override { return readTimeOfDay(); }
     KernelResult integerKernel(std::uint8_t k) override { return ::integerKernel(k); }
     KernelResult doubleKernel(std::uint8_t k) override { return ::doubleKernel(k); }
@@ -58,14 +58,14 @@ class HardwareEngine : public RunEngine {
 
 // Where an accepted run's three caption texts go.
 class RunLog {
-  public:
+public:
     virtual ~RunLog() = default;
     virtual void append(const std::string& integerScore, const std::string& doubleScore,
                         const std::string& real48Score) = 0;
 };
 
 class BenchmarkRun {
-  public:
+public:
     BenchmarkRun(RunWindow& window, RunEngine& engine, RunLog& log)
         : window_(window), engine_(engine), log_(log) {}
 
@@ -78,7 +78,7 @@ class BenchmarkRun {
 
     static constexpr std::uint8_t kMaxWorkload = 250;
 
-  private:
+private:
     void setButtonsEnabled(bool enabled);
     void restoreIdle();
 

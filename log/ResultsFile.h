@@ -48,14 +48,14 @@ AppendStatus appendRecord(const std::string& path, const RecordStamp& stamp,
 // The run's log: appends to "Quorvel.txt" in the current directory and keeps the status of
 // the last append for whoever wants to report it.
 class ResultsFile : public RunLog {
-  public:
+public:
     explicit ResultsFile(std::string path = kResultsFileName) : path_(std::move(path)) {}
     void append(const std::string& integerScore, const std::string& doubleScore,
                 const std::string& real48Score) override;
     const AppendStatus& lastStatus() const { return lastStatus_; }
     const std::string& path() const { return path_; }
 
-  private:
+private:
     std::string path_;
     AppendStatus lastStatus_;
 };

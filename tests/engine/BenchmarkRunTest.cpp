@@ -53,7 +53,7 @@ const char* nameOf(Series s) {
 
 // Writes down every window operation in the order the run asks for it.
 class RecordingWindow : public RunWindow {
-  public:
+public:
     std::vector<std::string> operations;
     std::map<Caption, std::string> captions;
     std::map<Series, std::int64_t> bars;
@@ -86,7 +86,7 @@ class RecordingWindow : public RunWindow {
 // A clock that only moves when a kernel "runs": each kernel takes a set share of the run's
 // duration for its k, and ends exactly on its bound.
 class FakeEngine : public RunEngine {
-  public:
+public:
     std::map<std::uint8_t, long double> runSeconds;  // whole run duration for each k
     std::vector<std::uint8_t> kernelCalls;
     bool overflowInReal48 = false;
@@ -103,7 +103,7 @@ class FakeEngine : public RunEngine {
         return advance(k, -5000000.0L * k, 0.2L);
     }
 
-  private:
+private:
     static TimeOfDay at(long long ms) {
         return {static_cast<int>(ms / 3600000 % 24), static_cast<int>(ms / 60000 % 60),
                 static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000)};
@@ -119,7 +119,7 @@ class FakeEngine : public RunEngine {
 };
 
 class RecordingLog : public RunLog {
-  public:
+public:
     std::vector<std::vector<std::string>> records;
     void append(const std::string& a, const std::string& b, const std::string& c) override {
         records.push_back({a, b, c});
@@ -127,7 +127,7 @@ class RecordingLog : public RunLog {
 };
 
 class BenchmarkRunTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         setFloatingEnvironment();
         window.onRestart = [this] { run.run(k); };

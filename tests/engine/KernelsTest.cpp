@@ -6,7 +6,7 @@
 namespace {
 
 class KernelsTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { setFloatingEnvironment(); }
 };
 

@@ -47,7 +47,7 @@ Bytes expectedBytes(long double v) {
 }
 
 class Real48Test : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { setFloatingEnvironment(); }
 };
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -43,13 +43,23 @@ std::string expectedRecord(const std::string& stamp, const std::string& a, const
                   ascii(c) + U"\r\n \r\n");
 }
 
+// 'd' stands for any digit, every other character for itself.
+bool hasShape(const std::string& text, const std::string& shape) {
+    if (text.size() != shape.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(text[i]))
+                            : text[i] != shape[i])
+            return false;
+    return true;
+}
+
 std::string readAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
 class ResultsFileTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         char pattern[] = "/tmp/quorvel-results-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -143,8 +153,8 @@ TEST_F(ResultsFileTest, TheStampFollowsTheLocaleWithMonthDayYearWhereItGivesNone
     setenv("LC_ALL", "C", 1);
     const RecordStamp now = localStamp();
     saved ? setenv("LC_ALL", restore.c_str(), 1) : unsetenv("LC_ALL");
-    EXPECT_TRUE(std::regex_match(now.date, std::regex(R"(\d\d/\d\d/\d\d)"))) << now.date;
-    EXPECT_TRUE(std::regex_match(now.time, std::regex(R"(\d\d:\d\d:\d\d)"))) << now.time;
+    EXPECT_TRUE(hasShape(now.date, "dd/dd/dd")) << now.date;
+    EXPECT_TRUE(hasShape(now.time, "dd:dd:dd")) << now.time;
 }
 
 TEST_F(ResultsFileTest, TheRunsLogWritesToItsFileAndKeepsTheStatus) {

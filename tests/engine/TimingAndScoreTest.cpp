@@ -11,7 +11,7 @@
 namespace {
 
 class TimingAndScoreTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { setFloatingEnvironment(); }
 };
 

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "BenchmarkRun.h"
+
+// The three scores in the order the run measures them, under the labels the main window gives
+// them.
+inline constexpr std::array<Caption, 3> kScoreCaptions{Caption::Integer, Caption::Double,
+                                                       Caption::Real48};
+
+constexpr std::string_view captionLabel(Caption caption) {
+    switch (caption) {
+        case Caption::Integer:
+            return "ALU (целочисленные вычисления) (32 бита):";
+        case Caption::Double:
+            return "FPU (вычисления с плавающей точкой) (64 бита):";
+        case Caption::Real48:
+            return "Вычисления с плавающей точкой в ALU (48 бит):";
+    }
+    return {};
+}

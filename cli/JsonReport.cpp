@@ -1,0 +1,90 @@
+#include "JsonReport.h"
+
+#include <cmath>
+#include <span>
+#include <vector>
+
+#include "Statistics.h"
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+constexpr const char* kScoreKeys[] = {"integer", "double", "real48"};
+
+template <typename Value>
+json scoreObject(const std::array<Value, 3>& scores) {
+    json object = json::object();
+    for (std::size_t i = 0; i < 3; ++i) object[kScoreKeys[i]] = scores[i];
+    return object;
+}
+
+// A median of an even count of scores may fall halfway between two; the others stay integers.
+json number(double value) {
+    if (std::trunc(value) == value) return static_cast<std::int64_t>(value);
+    return value;
+}
+
+json optionalText(const std::optional<std::string>& text) {
+    return text ? json(*text) : json(nullptr);
+}
+
+json optionalNumber(const std::optional<double>& value) {
+    return value ? json(*value) : json(nullptr);
+}
+
+json logEntry(const std::optional<AppendStatus>& status) {
+    const bool written = status && status->written();
+    return {{"written", written},
+            {"error", status && !written ? json(status->message()) : json(nullptr)}};
+}
+
+}  // namespace
+
+json jsonReport(const Report& report) {
+    json runs = json::array();
+    std::vector<double> seconds;
+    std::array<std::vector<std::int64_t>, 3> scores;
+    const RunResult* failedLog = nullptr;
+    for (const RunResult& run : report.runs) {
+        runs.push_back({{"k", run.k},
+                        {"elapsed_seconds", static_cast<double>(run.seconds)},
+                        {"scores", scoreObject(run.scores)},
+                        {"log", logEntry(run.log)}});
+        seconds.push_back(static_cast<double>(run.seconds));
+        for (std::size_t i = 0; i < 3; ++i) scores[i].push_back(run.scores[i]);
+        if (failedLog == nullptr && run.log && !run.log->written()) failedLog = &run;
+    }
+
+    json medians = json::object();
+    json summary = json::object();
+    for (std::size_t i = 0; i < 3; ++i) {
+        const ScoreSummary s = summarize(scores[i]);
+        medians[kScoreKeys[i]] = number(s.median);
+        summary[kScoreKeys[i]] = {{"median", number(s.median)},
+                                  {"minimum", s.minimum},
+                                  {"maximum", s.maximum},
+                                  {"coefficient_of_variation", optionalNumber(s.variation)}};
+    }
+
+    const json lastLog = logEntry(failedLog != nullptr ? failedLog->log : report.runs.back().log);
+    const json log = {{"written", lastLog["written"]},
+                      {"path", optionalText(report.logPath)},
+                      {"error", lastLog["error"]}};
+
+    return {
+        {"version", QUORVEL_VERSION},
+        {"cpu",
+         {{"model", optionalText(report.cpu.model)},
+          {"governor", optionalText(report.cpu.governor)}}},
+        {"k", report.runs.back().k},
+        {"elapsed_seconds", median(seconds)},
+        {"scores", medians},
+        {"reference",
+         {{"name", std::string(report.reference.name)},
+          {"scores", scoreObject(referenceScores(report.reference))}}},
+        {"log", log},
+        {"runs", runs},
+        {"summary", summary},
+    };
+}

@@ -1,0 +1,143 @@
+#include "Options.h"
+
+#include <charconv>
+
+#include <getopt.h>
+
+#include "ReferenceProcessors.h"
+
+namespace {
+
+enum OptionId : int { kHelp = 'h', kReference = 256, kJson, kNoLog, kRepeat, kVersion };
+
+constexpr option kLongOptions[] = {
+    {"reference", required_argument, nullptr, kReference},
+    {"json", no_argument, nullptr, kJson},
+    {"no-log", no_argument, nullptr, kNoLog},
+    {"repeat", required_argument, nullptr, kRepeat},
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The leading ':' makes getopt_long tell a missing value from an unknown option.
+constexpr const char* kShortOptions = ":h";
+
+template <typename Number>
+std::optional<Number> wholeNumber(std::string_view text) {
+    Number value{};
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end) return std::nullopt;
+    return value;
+}
+
+// getopt_long accepts any unambiguous abbreviation; this names the options that an ambiguous
+// one could mean.
+std::string candidates(std::string_view argument) {
+    const std::string_view name = argument.substr(2, argument.find('=') - 2);
+    std::string found;
+    for (const option& o : kLongOptions) {
+        if (o.name == nullptr || std::string_view(o.name).substr(0, name.size()) != name) continue;
+        found += (found.empty() ? "--" : ", --") + std::string(o.name);
+    }
+    return found.find(',') != std::string::npos ? found : std::string();
+}
+
+std::string unknownOption(std::string_view argument, int shortOption) {
+    if (!argument.starts_with("--"))
+        return "неизвестный параметр «-" + std::string(1, static_cast<char>(shortOption)) + "»";
+    const std::string meant = candidates(argument);
+    if (!meant.empty())
+        return "неоднозначный параметр «" + std::string(argument) + "» (" + meant + ")";
+    if (shortOption != 0)
+        return "параметр «" + std::string(argument.substr(0, argument.find('='))) +
+               "» не принимает значения";
+    return "неизвестный параметр «" + std::string(argument) + "»";
+}
+
+}  // namespace
+
+std::optional<std::size_t> findReference(std::string_view text) {
+    if (const auto index = wholeNumber<std::size_t>(text))
+        return *index < kReferenceProcessors.size() ? index : std::nullopt;
+    for (std::size_t i = 0; i < kReferenceProcessors.size(); ++i)
+        if (kReferenceProcessors[i].name == text) return i;
+    return std::nullopt;
+}
+
+ParsedOptions parseOptions(int argc, char* argv[]) {
+    ParsedOptions parsed;
+    CliOptions& options = parsed.options;
+    opterr = 0;  // the messages below replace getopt's own
+    optind = 0;  // a full restart of getopt, for a second command line in the same process
+    for (;;) {
+        const int id = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr);
+        if (id == -1) break;
+        // For a long option the element just consumed is the one at fault.
+        const std::string_view argument = argv[optind - 1];
+        switch (id) {
+            case kReference:
+                if (const auto index = findReference(optarg)) {
+                    options.reference = *index;
+                    break;
+                }
+                parsed.error = "--reference: нет эталонного процессора «" + std::string(optarg) +
+                               "» (номер от 0 до 3 или точное название)";
+                return parsed;
+            case kJson:
+                options.json = true;
+                break;
+            case kNoLog:
+                options.log = false;
+                break;
+            case kRepeat:
+                if (const auto count = wholeNumber<unsigned>(optarg); count && *count > 0) {
+                    options.repeat = *count;
+                    break;
+                }
+                parsed.error = "--repeat: нужно целое число от 1 до 4294967295, а не «" +
+                               std::string(optarg) + "»";
+                return parsed;
+            case kHelp:
+                options.help = true;
+                break;
+            case kVersion:
+                options.version = true;
+                break;
+            case ':':
+                parsed.error = "параметру «" + std::string(argument) + "» нужно значение";
+                return parsed;
+            default:
+                parsed.error = unknownOption(argument, optopt);
+                return parsed;
+        }
+    }
+    if (optind < argc) parsed.error = "лишний аргумент «" + std::string(argv[optind]) + "»";
+    return parsed;
+}
+
+std::string usage() {
+    std::string text =
+        "Использование: quorvel-cli [ПАРАМЕТРЫ]\n"
+        "Тест производительности ЦП Quorvel в консоли: откалиброванный прогон трёх тестов,\n"
+        "сравнение с эталонным процессором и запись результата в Quorvel.txt в текущем "
+        "каталоге.\n"
+        "\n"
+        "  --reference N|ИМЯ  эталонный процессор, номер или точное название (по умолчанию 0):\n";
+    for (std::size_t i = 0; i < kReferenceProcessors.size(); ++i)
+        text += "                       " + std::to_string(i) + "  " +
+                std::string(kReferenceProcessors[i].name) + "\n";
+    text +=
+        "  --json             результат одним объектом JSON на стандартный вывод\n"
+        "  --no-log           не добавлять запись в Quorvel.txt\n"
+        "  --repeat N         N принятых прогонов подряд, каждый записывается; затем медиана,\n"
+        "                     минимум, максимум и коэффициент вариации каждой оценки\n"
+        "  -h, --help         эта справка\n"
+        "  --version          версия программы\n"
+        "\n"
+        "Каждая оценка, умноженная на 10^5, даёт число операций в секунду; больше — лучше.\n"
+        "Код возврата: 0 — готово, 1 — ошибка вычислений с плавающей точкой,\n"
+        "2 — неверная командная строка.\n";
+    return text;
+}

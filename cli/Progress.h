@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "BenchmarkRun.h"
+
+// The progress of runs on the terminal, the console's progress window: on a terminal one line
+// with a bar, redrawn in place and cleared when the run's kernels are done; in a pipe or a file
+// one plain line for each score instead, since carriage returns would only garble a log.
+// Re-runs and accepted runs are lines of their own in both forms.
+class Progress {
+public:
+    Progress(std::ostream& out, bool bar) : out_(out), bar_(bar) {}
+
+    void show(std::uint8_t k);
+    void setPosition(int position);  // 0 to 3
+    void hide();
+    void score(Caption caption, const std::string& text);  // while shown
+    void rerun(std::uint8_t k);
+    // number counts from 1 of count runs.
+    void accepted(std::uint8_t k, long double seconds, unsigned number, unsigned count);
+    void flush() { out_.flush(); }
+
+private:
+    void draw();
+
+    std::ostream& out_;
+    bool bar_;
+    bool shown_ = false;
+    std::uint8_t k_ = 0;
+    int position_ = 0;
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <ostream>
+
+#include "Report.h"
+
+// The report for a reader: the scores under the main window's captions beside the reference
+// processor's and their ratio; after several runs the medians, and each score's spread.
+void printReport(std::ostream& out, const Report& report);

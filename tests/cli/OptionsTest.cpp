@@ -1,0 +1,68 @@
+#include "Options.h"
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+// The bad command lines are tested on the real program, with their messages and exit status.
+namespace {
+
+ParsedOptions parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "quorvel-cli");
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    return parseOptions(static_cast<int>(args.size()), argv.data());
+}
+
+struct GoodCase {
+    std::vector<std::string> args;
+    std::size_t reference;
+    bool json, log;
+    unsigned repeat;
+    bool help, version;
+};
+
+class GoodOptionsTest : public testing::TestWithParam<GoodCase> {};
+
+TEST_P(GoodOptionsTest, Parses) {
+    const GoodCase& c = GetParam();
+    const ParsedOptions parsed = parse(c.args);
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    EXPECT_EQ(parsed.options.reference, c.reference);
+    EXPECT_EQ(parsed.options.json, c.json);
+    EXPECT_EQ(parsed.options.log, c.log);
+    EXPECT_EQ(parsed.options.repeat, c.repeat);
+    EXPECT_EQ(parsed.options.help, c.help);
+    EXPECT_EQ(parsed.options.version, c.version);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, GoodOptionsTest,
+    testing::Values(
+        GoodCase{{}, 0, false, true, 1, false, false},
+        GoodCase{{"--reference", "3"}, 3, false, true, 1, false, false},
+        GoodCase{{"--reference=Intel Pentium4 1800"}, 1, false, true, 1, false, false},
+        GoodCase{{"--reference", "AMD Athlon-XP 1700(1477)"}, 2, false, true, 1, false, false},
+        GoodCase{{"--json", "--no-log", "--repeat", "5"}, 0, true, false, 5, false, false},
+        GoodCase{{"--repeat=2", "--reference", "1", "--reference", "0"},
+                 0,
+                 false,
+                 true,
+                 2,
+                 false,
+                 false},
+        GoodCase{{"--ref", "2", "--rep", "3"}, 2, false, true, 3, false, false},
+        GoodCase{{"-h"}, 0, false, true, 1, true, false},
+        GoodCase{{"--version", "--help"}, 0, false, true, 1, true, true}));
+
+TEST(FindReference, ByIndexOrExactName) {
+    EXPECT_EQ(findReference("0"), 0u);
+    EXPECT_EQ(findReference("Intel Pentium4 3000 HT"), 3u);
+    EXPECT_EQ(findReference("4"), std::nullopt);
+    EXPECT_EQ(findReference("intel pentium4 3000 ht"), std::nullopt);
+    EXPECT_EQ(findReference("Intel Pentium4"), std::nullopt);
+    EXPECT_EQ(findReference(""), std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,252 @@
+#include <fcntl.h>
+#include <iconv.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+// quorvel-cli as a user starts it: a child process (it raises its own priority), its current
+// directory a fresh temporary directory (it writes "Quorvel.txt" there). Real runs take a
+// second or two each, so there are few of them.
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "quorvel-cli-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path_ = fs::canonical(pattern);
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+struct Outcome {
+    int status;  // the exit status, or -1 when the program did not exit normally
+    std::string out, err;
+};
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+Outcome runCli(const std::vector<std::string>& args, const fs::path& dir) {
+    const TempDir output;  // apart from dir, which must hold only what the program writes
+    const std::string outPath = output.path() / "out", errPath = output.path() / "err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT, 0600);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+
+    std::vector<std::string> all{QUORVEL_CLI};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : all) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, QUORVEL_CLI, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) throw std::runtime_error("cannot start " QUORVEL_CLI);
+    int wait = 0;
+    while (waitpid(pid, &wait, 0) < 0 && errno == EINTR) {
+    }
+    return {WIFEXITED(wait) ? WEXITSTATUS(wait) : -1, readAll(outPath), readAll(errPath)};
+}
+
+std::string fromWindows1251(const std::string& bytes) {
+    const iconv_t converter = iconv_open("UTF-8", "WINDOWS-1251");
+    std::string out(bytes.size() * 2, '\0');
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    char* outPtr = out.data();
+    std::size_t outLeft = out.size();
+    const std::size_t converted = iconv(converter, &in, &inLeft, &outPtr, &outLeft);
+    iconv_close(converter);
+    if (converted == static_cast<std::size_t>(-1)) return "<not Windows-1251>";
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+std::vector<std::string> crlfLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (auto end = text.find("\r\n"); end != std::string::npos; end = text.find("\r\n", start)) {
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    if (start != text.size()) lines.push_back("<no CR LF>" + text.substr(start));
+    return lines;
+}
+
+struct BadCase {
+    std::vector<std::string> args;
+    std::string named;  // what the error line must name
+};
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+    for (const std::string& arg : c.args) *os << '\'' << arg << "' ";
+}
+
+class BadCommandLineTest : public testing::TestWithParam<BadCase> {};
+
+TEST_P(BadCommandLineTest, OneLineErrorThenUsageAndNothingRun) {
+    const TempDir dir;
+    const Outcome o = runCli(GetParam().args, dir.path());
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.out, "");
+    const auto firstEnd = o.err.find('\n');
+    ASSERT_NE(firstEnd, std::string::npos) << o.err;
+    const std::string error = o.err.substr(0, firstEnd);
+    EXPECT_TRUE(error.starts_with("quorvel-cli: ")) << error;
+    EXPECT_NE(error.find(GetParam().named), std::string::npos) << error;
+    EXPECT_TRUE(o.err.substr(firstEnd + 1).starts_with("Использование: quorvel-cli")) << o.err;
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadCommandLineTest,
+    testing::Values(BadCase{{"--bogus"}, "неизвестный параметр «--bogus»"},
+                    BadCase{{"-x"}, "неизвестный параметр «-x»"},
+                    BadCase{{"--json=yes"}, "«--json» не принимает значения"},
+                    BadCase{{"--re", "1"}, "неоднозначный параметр «--re» (--reference, --repeat)"},
+                    BadCase{{"--reference"}, "параметру «--reference» нужно значение"},
+                    BadCase{{"--json", "--repeat"}, "параметру «--repeat» нужно значение"},
+                    BadCase{{"--reference", "4"}, "нет эталонного процессора «4»"},
+                    BadCase{{"--reference", "amd k6-2 450"}, "«amd k6-2 450»"},
+                    BadCase{{"--reference="}, "нет эталонного процессора «»"},
+                    BadCase{{"--repeat", "0"}, "--repeat: нужно целое число от 1"},
+                    BadCase{{"--repeat", "-3"}, "а не «-3»"},
+                    BadCase{{"--repeat", "two"}, "а не «two»"},
+                    BadCase{{"--repeat", "2x"}, "а не «2x»"},
+                    BadCase{{"--repeat", "4294967296"}, "а не «4294967296»"},
+                    BadCase{{"now"}, "лишний аргумент «now»"},
+                    BadCase{{"--json", "--", "--no-log"}, "лишний аргумент «--no-log»"}));
+
+TEST(Program, HelpAndVersion) {
+    const TempDir dir;
+    const Outcome help = runCli({"--help"}, dir.path());
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("Использование: quorvel-cli [ПАРАМЕТРЫ]\n")) << help.out;
+    EXPECT_NE(help.out.find("--reference N|ИМЯ"), std::string::npos);
+    EXPECT_NE(help.out.find("3  Intel Pentium4 3000 HT"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+
+    const Outcome version = runCli({"--version"}, dir.path());
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "quorvel-cli " QUORVEL_VERSION "\n");
+    EXPECT_EQ(version.err, "");
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+void expectScoreObject(const nlohmann::json& scores) {
+    for (const char* key : {"integer", "double", "real48"}) {
+        ASSERT_TRUE(scores.contains(key)) << scores;
+        EXPECT_TRUE(scores[key].is_number_integer()) << scores;
+        EXPECT_GT(scores[key].get<std::int64_t>(), 0) << scores;
+    }
+}
+
+void expectAcceptedRun(const nlohmann::json& run) {
+    const int k = run["k"].get<int>();
+    EXPECT_TRUE(k == 2 || k == 10 || k == 50 || k == 250) << run;
+    EXPECT_TRUE(run["elapsed_seconds"].get<double>() >= 1.0 || k == 250) << run;
+}
+
+TEST(Program, JsonRunAppendsOneRecordOfItsScores) {
+    const TempDir dir;
+    const Outcome o = runCli({"--json"}, dir.path());
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("прогон принят"), std::string::npos) << o.err;
+
+    const auto json = nlohmann::json::parse(o.out);
+    EXPECT_EQ(json["version"], QUORVEL_VERSION);
+    for (const char* key : {"model", "governor"})
+        EXPECT_TRUE(json["cpu"][key].is_string() || json["cpu"][key].is_null()) << json["cpu"];
+    expectAcceptedRun(json);
+    expectScoreObject(json["scores"]);
+    EXPECT_EQ(json["reference"], nlohmann::json::parse(R"({"name": "AMD K6-2 450",
+        "scores": {"integer": 654, "double": 336, "real48": 67}})"));
+    EXPECT_EQ(json["log"]["written"], true);
+    EXPECT_EQ(json["log"]["path"], (dir.path() / "Quorvel.txt").string());
+    EXPECT_TRUE(json["log"]["error"].is_null());
+
+    const std::string bytes = readAll(dir.path() / "Quorvel.txt");
+    const std::vector<std::string> lines = crlfLines(fromWindows1251(bytes));
+    ASSERT_EQ(lines.size(), 5u) << fromWindows1251(bytes);
+    EXPECT_TRUE(lines[0].starts_with("Тест выполнен: ")) << lines[0];
+    const auto& scores = json["scores"];
+    EXPECT_EQ(lines[1], "Скорость арефметичесцих вычислений (32-битные вычисления): " +
+                            std::to_string(scores["integer"].get<std::int64_t>()));
+    EXPECT_EQ(lines[2], "Скорость вычислений с плавающей точкой (64-битные вычисления): " +
+                            std::to_string(scores["double"].get<std::int64_t>()));
+    EXPECT_EQ(lines[3], "Скорость вычислений с плавающей точкой в ALU (48-битные вычисления): " +
+                            std::to_string(scores["real48"].get<std::int64_t>()));
+    EXPECT_EQ(lines[4], " ");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(Program, NoLogRunWritesNothing) {
+    const TempDir dir;
+    const Outcome o = runCli({"--no-log", "--reference", "Intel Pentium4 3000 HT"}, dir.path());
+    ASSERT_EQ(o.status, 0) << o.err;
+    for (const char* text : {"ALU (целочисленные вычисления) (32 бита):",
+                             "FPU (вычисления с плавающей точкой) (64 бита):",
+                             "Вычисления с плавающей точкой в ALU (48 бит):",
+                             "Эталонный процессор: Intel Pentium4 3000 HT", "2978", "--no-log"})
+        EXPECT_NE(o.out.find(text), std::string::npos) << text << '\n' << o.out;
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// A directory where the file should be: no record can be written, whatever the user's rights.
+TEST(Program, UnwritableRecordsAreWarningsAndTheRunsStillCount) {
+    const TempDir dir;
+    fs::create_directory(dir.path() / "Quorvel.txt");
+    const Outcome o = runCli({"--json", "--repeat", "2"}, dir.path());
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::string warning = "quorvel-cli: предупреждение: запись не добавлена в " +
+                                (dir.path() / "Quorvel.txt").string() +
+                                ": cannot open or create the file: ";
+    const auto first = o.err.find(warning);
+    ASSERT_NE(first, std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(warning, first + 1), std::string::npos) << o.err;
+
+    const auto json = nlohmann::json::parse(o.out);
+    EXPECT_EQ(json["log"]["written"], false);
+    EXPECT_TRUE(json["log"]["error"].get<std::string>().starts_with("cannot open or create"));
+    ASSERT_EQ(json["runs"].size(), 2u);
+    for (const auto& run : json["runs"]) {
+        expectAcceptedRun(run);
+        expectScoreObject(run["scores"]);
+        EXPECT_EQ(run["log"]["written"], false);
+    }
+    for (const char* key : {"integer", "double", "real48"}) {
+        const auto& summary = json["summary"][key];
+        EXPECT_LE(summary["minimum"], summary["median"]) << summary;
+        EXPECT_LE(summary["median"], summary["maximum"]) << summary;
+        EXPECT_TRUE(summary["coefficient_of_variation"].is_number()) << summary;
+    }
+    EXPECT_TRUE(fs::is_empty(dir.path() / "Quorvel.txt"));
+}
+
+}  // namespace

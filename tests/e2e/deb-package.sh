@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The Debian package: cpack builds it from the build tree into a scratch directory, its
+# dependencies hold the libraries that the programs link, and unpacked into a scratch root it
+# holds the installation and its quorvel-cli runs.
+# Usage: deb-package.sh BUILD_DIR VERSION [--gui]
+set -euo pipefail
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/lib.sh"
+build=$1 version=$2 gui=${3:-}
+
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
+    fail "cpack failed: $(<"$scratch/cpack.log")"
+deb=$scratch/out/quorvel_${version}_amd64.deb
+[[ -f $deb ]] || fail "no $(basename "$deb"); cpack made: $(ls "$scratch/out")"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+needed=(libc6 libstdc++6)
+[[ $gui == --gui ]] && needed+=(libqt6widgets6 libqt6charts6 libjpeg62-turbo)
+for package in "${needed[@]}"; do
+    [[ $depends =~ (^|, )"$package"( |,|$) ]] || fail "the package does not depend on $package"
+done
+
+dpkg-deb -x "$deb" "$scratch/root"
+check_installed_tree "$scratch/root" "$gui"
+reported=$("$scratch/root/usr/bin/quorvel-cli" --version) || fail "the unpacked quorvel-cli --version failed"
+[[ $reported == *"$version"* ]] || fail "the unpacked quorvel-cli reports \"$reported\", not $version"
+echo "unpacked quorvel-cli --version: $reported"

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The desktop program as a person uses it, in an X server of its own: the main window appears
+# with its client area, a click on "Начать тест" runs the benchmark and writes one record,
+# "О программе" opens its window and "ОК" closes it, "Выход" ends the program with status 0.
+# Usage: gui-run.sh QUORVEL [--unprivileged] [--screenshot FILE]
+#   --unprivileged  run the program without the right to real-time priority: as nobody when the
+#                   test runs as root, with a real-time priority limit of 0 in any case
+#   --screenshot    save a picture of the main window after the run into FILE (PNG)
+set -euo pipefail
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/lib.sh"
+quorvel=$1
+shift
+unprivileged=false
+screenshot=
+while (($#)); do
+    case $1 in
+        --unprivileged) unprivileged=true ;;
+        --screenshot) screenshot=$2 && shift ;;
+        *) fail "unknown argument $1" ;;
+    esac
+    shift
+done
+
+start_xvfb
+
+# The program runs in the scratch directory, where its "Quorvel.txt" goes, with nothing of the
+# test's environment but the display and a UTF-8 locale that exists (in a missing one Qt would
+# write the Cyrillic titles in a form that xdotool cannot match).
+mkdir -m 700 "$scratch/runtime"
+as_user=()
+if $unprivileged && ((EUID == 0)); then
+    chown nobody:nogroup "$scratch" "$scratch/runtime"
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+fi
+limits=()
+$unprivileged && limits=(prlimit --rtprio=0 --)
+cd "$scratch"
+start_background "${limits[@]}" "${as_user[@]}" env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" \
+    LC_ALL=C.UTF-8 LANG=C.UTF-8 HOME="$scratch" XDG_RUNTIME_DIR="$scratch/runtime" \
+    QT_QPA_PLATFORM=xcb "$quorvel" >"$scratch/quorvel.log" 2>&1
+quorvel_pid=$last_pid
+
+program_running() {
+    process_ended "$quorvel_pid" && fail "quorvel ended early: $(<"$scratch/quorvel.log")"
+    return 0
+}
+main_window_shown() { program_running && find_window Quorvel; }
+
+wait_for 30 'the window "Quorvel"' main_window_shown
+main=$window
+window_geometry "$main"
+[[ ${WIDTH}x$HEIGHT == 353x273 ]] || fail "the main window's client area is ${WIDTH}x$HEIGHT, not 353x273"
+main_x=$X main_y=$Y
+
+policy=$(chrt -p "$quorvel_pid" | sed -n 's/.*scheduling policy: //p')
+echo "quorvel runs as $(ps -o user= -p "$quorvel_pid"), scheduling policy $policy"
+if $unprivileged; then
+    [[ $policy == SCHED_OTHER ]] || fail "quorvel got $policy without the right to it"
+fi
+
+# Buttons are clicked in their middles, at their places in the window's client area.
+click_at $((main_x + 8 + 40)) $((main_y + 240 + 12))  # "Начать тест"
+record_written() { program_running && [[ -s $scratch/Quorvel.txt ]]; }
+wait_for 240 'the run to write "Quorvel.txt"' record_written
+
+if [[ -n $screenshot ]]; then
+    x xwd -silent -id "$main" >"$scratch/main.xwd"
+    convert "xwd:$scratch/main.xwd" "$screenshot"
+    [[ $(identify -format %wx%h "$screenshot") == 353x273 ]] ||
+        fail "the screenshot is $(identify -format %wx%h "$screenshot"), not 353x273"
+    echo "screenshot: $screenshot"
+fi
+
+click_at $((main_x + 176 + 45)) $((main_y + 240 + 12))  # "О программе"
+about_shown() { program_running && find_window 'О программе'; }
+wait_for 30 'the window "О программе"' about_shown
+window_geometry "$window"
+click_at $((X + 8 + 232)) $((Y + 280 + 12))  # its "ОК"
+wait_for 30 'the window "О программе" to close' no_window 'О программе'
+
+click_at $((main_x + 272 + 37)) $((main_y + 240 + 12))  # "Выход"
+wait_for_exit "$quorvel_pid" 30 quorvel
+((exit_status == 0)) || fail "quorvel ended with status $exit_status: $(<"$scratch/quorvel.log")"
+
+# Checked once the program is gone, so that a record written late would count too.
+check_records "$scratch/Quorvel.txt" 1
+echo "one whole record:"
+iconv -f WINDOWS-1251 -t UTF-8 "$scratch/Quorvel.txt"

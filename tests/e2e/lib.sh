@@ -1,0 +1,174 @@
+# Shared by the end-to-end tests (sourced): failing with a message, waiting with a deadline,
+# background processes that cannot outlive the test, an X server of the test's own, and the
+# checks of "Quorvel.txt" and of an installed tree.
+
+export LC_ALL=C.UTF-8
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Everything the test starts and the scratch directory go when the script ends, however it ends.
+background_pids=()
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-e2e.XXXXXX")
+
+cleanup() {
+    local i pid
+    # Newest first: the programs before the X server they draw on.
+    for ((i = ${#background_pids[@]} - 1; i >= 0; i--)); do
+        pid=${background_pids[i]}
+        kill -0 "$pid" 2>/dev/null || continue
+        kill "$pid" 2>/dev/null || true
+        for _ in {1..50}; do
+            process_ended "$pid" && break
+            sleep 0.1
+        done
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# start_background COMMAND...: runs COMMAND in the background with $last_pid its process id. The
+# kernel kills it should this script die without its cleanup (a SIGKILL from ctest's timeout).
+start_background() {
+    setpriv --pdeathsig KILL -- "$@" &
+    last_pid=$!
+    background_pids+=("$last_pid")
+}
+
+process_ended() {
+    local state
+    state=$(ps -o stat= -p "$1" 2>/dev/null) || return 0
+    [[ $state == Z* ]]
+}
+
+# wait_for SECONDS WHAT COMMAND...: polls COMMAND until it succeeds; fails naming WHAT when
+# SECONDS pass first.
+wait_for() {
+    local seconds=$1 what=$2
+    shift 2
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        ((SECONDS < deadline)) || fail "timed out after $seconds s waiting for $what"
+        sleep 0.1
+    done
+}
+
+# wait_for_exit PID SECONDS WHAT: waits for a background process to end; $exit_status is its
+# status.
+wait_for_exit() {
+    wait_for "$2" "$3 to end" process_ended "$1"
+    exit_status=0
+    wait "$1" || exit_status=$?
+}
+
+# Starts Xvfb on a display that it picks itself (-displayfd cannot race with another test doing
+# the same) and exports DISPLAY. No authorisation, no TCP: only local clients, which include
+# the program run as another user.
+start_xvfb() {
+    local display_file=$scratch/xvfb-display
+    start_background Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp \
+        3>"$display_file" 2>"$scratch/xvfb.log"
+    xvfb_pid=$last_pid
+    wait_for 20 "Xvfb to start" xvfb_ready
+    DISPLAY=:$(<"$display_file")
+    export DISPLAY
+}
+
+xvfb_ready() {
+    process_ended "$xvfb_pid" && fail "Xvfb did not start: $(<"$scratch/xvfb.log")"
+    [[ -s $scratch/xvfb-display ]]
+}
+
+# X clients get a deadline each, so that a stuck server fails the test instead of hanging it.
+x() {
+    timeout 20 "$@" || fail "$1 failed or took longer than 20 s: $*"
+}
+
+# find_window TITLE: sets $window to the one visible window whose title is exactly TITLE.
+find_window() {
+    local found
+    found=$(timeout 20 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null) || return 1
+    [[ $(wc -l <<<"$found") -eq 1 ]] || fail "more than one window titled \"$1\": $found"
+    window=$found
+}
+
+no_window() {
+    ! timeout 20 xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1
+}
+
+# Sets X, Y, WIDTH, HEIGHT of a window, in root window coordinates.
+window_geometry() {
+    local shell
+    shell=$(x xdotool getwindowgeometry --shell "$1") || exit 1
+    eval "$shell"
+}
+
+click_at() {
+    x xdotool mousemove --sync "$1" "$2" click 1
+}
+
+# check_records FILE COUNT: FILE holds exactly COUNT whole records of the results file:
+# Windows-1251 text, CR LF line ends, five lines each, the scores decimal integers, and the
+# date and time as the C locale, which the tests run in, writes them.
+check_records() {
+    local file=$1 count=$2 text
+    [[ -f $file ]] || fail "$file is missing"
+    text=$(iconv -f WINDOWS-1251 -t UTF-8 "$file") || fail "$file is not Windows-1251 text"
+    [[ $(tail -c 2 "$file" | od -An -tx1 | tr -d ' ') == 0d0a ]] ||
+        fail "$file does not end with CR LF"
+
+    local -a lines
+    mapfile -t lines < <(iconv -f WINDOWS-1251 -t UTF-8 "$file")
+    ((${#lines[@]} == 5 * count)) ||
+        fail "$file holds ${#lines[@]} lines, not $count records of five:"$'\n'"$text"
+
+    local -a patterns=(
+        '^Тест выполнен: [0-9]{1,2}/[0-9]{1,2}/[0-9]{2} [0-9]{1,2}:[0-9]{2}:[0-9]{2}$'
+        '^Скорость арефметичесцих вычислений \(32-битные вычисления\): [0-9]+$'
+        '^Скорость вычислений с плавающей точкой \(64-битные вычисления\): [0-9]+$'
+        '^Скорость вычислений с плавающей точкой в ALU \(48-битные вычисления\): [0-9]+$'
+        '^ $'
+    )
+    local i line
+    for i in "${!lines[@]}"; do
+        line=${lines[i]}
+        [[ $line == *$'\r' ]] || fail "$file, line $((i + 1)) does not end with CR LF"
+        line=${line%$'\r'}
+        [[ $line =~ ${patterns[i % 5]} ]] ||
+            fail "$file, line $((i + 1)) is \"$line\", expected ${patterns[i % 5]}"
+    done
+}
+
+# check_installed_tree ROOT [--gui]: the files of an installation with the prefix /usr under
+# ROOT, and the menu entry and AppStream metadata valid as a desktop finds them there.
+check_installed_tree() {
+    local root=$1 gui=${2:-}
+    local prefix=$root/usr
+    local app=io.github.quorvel.Quorvel path
+    local -a files=(bin/quorvel-cli share/man/man1/quorvel-cli.1.gz share/doc/quorvel/copyright)
+    [[ $gui == --gui ]] && files+=(bin/quorvel "share/applications/$app.desktop"
+        share/icons/hicolor/64x64/apps/quorvel.png "share/metainfo/$app.metainfo.xml")
+    for path in "${files[@]}"; do
+        [[ -f $prefix/$path ]] ||
+            fail "$path is not installed; the tree holds:"$'\n'"$(cd "$prefix" && find . -type f)"
+    done
+    for path in "$prefix"/bin/*; do
+        [[ -x $path ]] || fail "${path#"$root"} is not executable"
+    done
+    gzip -t "$prefix/share/man/man1/quorvel-cli.1.gz" || fail "the manual page is no gzip file"
+    [[ $gui == --gui ]] || return 0
+
+    desktop-file-validate "$prefix/share/applications/$app.desktop" ||
+        fail "desktop-file-validate rejects $app.desktop"
+    [[ $(identify -format %wx%h "$prefix/share/icons/hicolor/64x64/apps/quorvel.png") == 64x64 ]] ||
+        fail "the icon is not 64x64"
+    # validate-tree validates the metainfo as `appstreamcli validate` does, and also finds the
+    # desktop file that it names as its launchable.
+    appstreamcli validate-tree --no-net "$root" ||
+        fail "appstreamcli rejects the installed metainfo"
+}

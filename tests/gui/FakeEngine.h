@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "BenchmarkRun.h"
+#include "FloatingPointError.h"
+
+// Kernels that take no time. Each returns the counter its bound gives for k and moves a
+// clock of its own on by the milliseconds the test wants that kernel to have lasted.
+class FakeEngine : public RunEngine {
+public:
+    enum Kernel { Integer, Double, Real48 };
+
+    // Milliseconds per kernel for a workload; by default a run at k = 2 lasts 0.3 s and is too
+    // short, a run at k = 10 lasts 1.2 s and is accepted.
+    std::function<std::array<int, 3>(std::uint8_t k)> milliseconds = [](std::uint8_t k) {
+        return k < 10 ? std::array{100, 100, 100} : std::array{400, 400, 400};
+    };
+    // Runs inside each kernel, where no message is processed.
+    std::function<void(Kernel kernel, std::uint8_t k)> during;
+    bool overflowInReal48 = false;
+
+    struct Call {
+        Kernel kernel;
+        std::uint8_t k;
+        bool operator==(const Call&) const = default;
+    };
+    std::vector<Call> calls;
+
+    TimeOfDay now() override { return at(clockMs_); }
+    KernelResult integerKernel(std::uint8_t k) override {
+        return kernel(Integer, k, -50000000.0L * k);
+    }
+    KernelResult doubleKernel(std::uint8_t k) override {
+        return kernel(Double, k, -25000000.0L * k);
+    }
+    KernelResult real48Kernel(std::uint8_t k) override {
+        if (overflowInReal48) throw FloatingPointOverflow();
+        return kernel(Real48, k, -5000000.0L * k);
+    }
+
+private:
+    KernelResult kernel(Kernel which, std::uint8_t k, long double bound) {
+        calls.push_back({which, k});
+        if (during) during(which, k);
+        KernelResult result{};
+        result.t1 = at(clockMs_);
+        clockMs_ += milliseconds(k)[which];
+        result.t2 = at(clockMs_);
+        result.x = bound;
+        return result;
+    }
+
+    static TimeOfDay at(long long ms) {
+        return {static_cast<int>(ms / 3600000 % 24), static_cast<int>(ms / 60000 % 60),
+                static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000)};
+    }
+
+    long long clockMs_ = 10LL * 3600 * 1000;  // 10:00:00.000
+};
+
+// Keeps the records a run would have appended to "Quorvel.txt".
+class RecordingLog : public RunLog {
+public:
+    using Record = std::array<std::string, 3>;
+    std::vector<Record> records;
+
+    void append(const std::string& integerScore, const std::string& doubleScore,
+                const std::string& real48Score) override {
+        records.push_back({integerScore, doubleScore, real48Score});
+    }
+};

@@ -1,0 +1,112 @@
+#include <QAbstractItemView>
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QChartView>
+#include <QComboBox>
+#include <QHorizontalBarSeries>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "Forms.h"
+#include "Unit1.h"
+#include "Unit4.h"
+
+namespace {
+
+QStringList captions() {
+    QStringList texts;
+    for (const char* name : {"StaticText4", "StaticText5", "StaticText6"})
+        texts << control<QLabel>(Form1, name)->text();
+    return texts;
+}
+
+using MainWindow = FormsTest;
+
+}  // namespace
+
+TEST_F(MainWindow, AfterStartTheScoresAreDashesAndTheChartShowsTheFirstReference) {
+    EXPECT_EQ(captions(), (QStringList{"--", "--", "--"}));
+    const Bars bars = chartBars();
+    EXPECT_EQ(bars.own, (std::array<qreal, 3>{0, 0, 0}));
+    EXPECT_EQ(bars.reference, (std::array<qreal, 3>{654, 336, 67}));
+    EXPECT_EQ(Form1->k, 2);
+    EXPECT_EQ(priorityCalls, 1);
+    EXPECT_EQ(Form1->focusWidget(), control(Form1, "BitBtn1"));
+    EXPECT_EQ(Form1->windowTitle(), QStringLiteral("Quorvel"));
+
+    auto* list = control<QComboBox>(Form1, "ComboBox1");
+    ASSERT_EQ(list->count(), 4);
+    EXPECT_EQ(list->currentIndex(), 0);
+    EXPECT_EQ(list->itemText(0), QStringLiteral("AMD K6-2 450"));
+    EXPECT_EQ(list->itemText(3), QStringLiteral("Intel Pentium4 3000 HT"));
+}
+
+TEST_F(MainWindow, ChartHoldsSeries3ToSeries1WithYourProcessorAboveTheReference) {
+    QChart* chart = control<QChartView>(Form1, "Chart1")->chart();
+    auto* bars = qobject_cast<QHorizontalBarSeries*>(chart->series().value(0));
+    ASSERT_NE(bars, nullptr);
+    // Qt Charts stacks a category's sets from the bottom up, so Series1 is the top bar.
+    QStringList held;
+    for (QBarSet* set : bars->barSets()) held << set->objectName();
+    EXPECT_EQ(held, (QStringList{"Series3", "Series2", "Series1"}));
+
+    auto* axis = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Vertical).value(0));
+    ASSERT_NE(axis, nullptr);
+    EXPECT_GT(axis->endValue(QStringLiteral("Ваш ЦП ")), axis->endValue(QStringLiteral("Эталон ")));
+
+    EXPECT_EQ(barSet("Series1")->brush().gradient()->stops().first().second, QColor(0x00ff00));
+    EXPECT_EQ(barSet("Series2")->brush().gradient()->stops().first().second, QColor(0x0000ff));
+    EXPECT_EQ(barSet("Series3")->brush().gradient()->stops().first().second, QColor(0xff0080));
+}
+
+TEST_F(MainWindow, ChoosingAReferenceByKeyboardMovesOnlyTheReferenceBars) {
+    // The list answers the keyboard as Qt's drop-down lists do: a letter finds the next item
+    // that begins with it, the arrows and Home and End move along the list.
+    const std::pair<Qt::Key, std::array<qreal, 3>> keys[] = {
+        {Qt::Key_I, {1714, 1333, 163}},
+        {Qt::Key_End, {2978, 2313, 196}},
+        {Qt::Key_Up, {1920, 2065, 284}},
+        {Qt::Key_Home, {654, 336, 67}},
+    };
+    auto* list = control<QComboBox>(Form1, "ComboBox1");
+    for (const auto& [key, reference] : keys) {
+        QTest::keyClick(list, key);
+        const Bars bars = chartBars();
+        EXPECT_EQ(bars.reference, reference) << QTest::toString(key);
+        EXPECT_EQ(bars.own, (std::array<qreal, 3>{0, 0, 0}));
+    }
+}
+
+TEST_F(MainWindow, ChoosingIntelPentium4At3000ByMouseMovesOnlyTheReferenceBars) {
+    auto* list = control<QComboBox>(Form1, "ComboBox1");
+    list->showPopup();
+    QAbstractItemView* items = list->view();
+    const QRect item = items->visualRect(items->model()->index(3, 0));
+    QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, item.center());
+    EXPECT_EQ(list->currentText(), QStringLiteral("Intel Pentium4 3000 HT"));
+    const Bars bars = chartBars();
+    EXPECT_EQ(bars.reference, (std::array<qreal, 3>{2978, 2313, 196}));
+    EXPECT_EQ(bars.own, (std::array<qreal, 3>{0, 0, 0}));
+}
+
+TEST_F(MainWindow, ChoosingFromCodeLeavesTheChartAlone) {
+    control<QComboBox>(Form1, "ComboBox1")->setCurrentIndex(3);
+    EXPECT_EQ(chartBars().reference, (std::array<qreal, 3>{654, 336, 67}));
+}
+
+TEST_F(MainWindow, TabOrderFollowsTheLayouts) {
+    const std::tuple<QWidget*, const char*, QStringList> windows[] = {
+        {Form1, "ComboBox1", {"ComboBox1", "BitBtn1", "BitBtn2", "BitBtn3", "BitBtn4"}},
+        {Form4, "BitBtn1", {"BitBtn1", "Memo1"}},
+    };
+    for (const auto& [window, first, expected] : windows) {
+        QStringList order;
+        QWidget* widget = control(window, first);
+        do {
+            if (widget->focusPolicy() & Qt::TabFocus) order << widget->objectName();
+            widget = widget->nextInFocusChain();
+        } while (widget != control(window, first));
+        EXPECT_EQ(order, expected) << window->objectName().toStdString();
+    }
+}

@@ -1,0 +1,190 @@
+#include "ComparisonChart.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QFontMetrics>
+#include <QGraphicsLayout>
+#include <QHorizontalBarSeries>
+#include <QLineSeries>
+#include <QLinearGradient>
+#include <QLocale>
+#include <QValueAxis>
+
+namespace {
+
+// The three bars of a category take 70 % of its band; with no side margins the axis ends half
+// a group beyond the outer categories, so the outer groups touch the plot's edges.
+constexpr qreal kGroupWidth = 0.7;
+constexpr qreal kHalfGroup = kGroupWidth / 2;
+
+const QColor kSeriesColours[] = {QColor(0x00, 0xff, 0x00), QColor(0x00, 0x00, 0xff),
+                                 QColor(0xff, 0x00, 0x80)};
+
+// Qt Charts draws a category's first bar set lowest; the chart holds Series3, Series2, Series1
+// in that order so that Series1 is the top bar of each group.
+constexpr Series kHeldOrder[] = {Series::Real48, Series::Double, Series::Integer};
+
+QFont chartFont() {
+    // The chart's labels are in Arial at 8 points, of which Liberation Sans has the metrics.
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
+
+// The smallest step of 1, 2 or 5 times a power of ten that keeps the labels from 0 to `top`
+// within `maxLabels`.
+qreal labelStep(qreal top, int maxLabels) {
+    qreal scale = std::pow(10.0, std::floor(std::log10(top / maxLabels)));
+    for (;; scale *= 10)
+        for (qreal factor : {1.0, 2.0, 5.0})
+            if (std::floor(top / (factor * scale)) + 1 <= maxLabels) return factor * scale;
+}
+
+}  // namespace
+
+ComparisonChart::ComparisonChart(QChartView& view)
+    : chart_(new QChart),
+      valueAxis_(new QValueAxis),
+      categoryAxis_(new QCategoryAxis),
+      plotWidth_(view.width() * 3 / 4) {  // what the category labels and margins leave
+    chart_->setBackgroundRoundness(0);
+    chart_->setBackgroundBrush(view.palette().button());
+    chart_->setBackgroundPen(Qt::NoPen);
+    chart_->layout()->setContentsMargins(0, 0, 0, 0);
+    // Top and bottom 0 %, left 1 %, right the usual 3 % of the chart's width.
+    chart_->setMargins(QMargins(view.width() / 100, 0, view.width() * 3 / 100, 0));
+    chart_->legend()->hide();
+    // The back wall: no fill, so the window's colour shows, inside a black frame.
+    chart_->setPlotAreaBackgroundVisible(true);
+    chart_->setPlotAreaBackgroundBrush(Qt::NoBrush);
+    chart_->setPlotAreaBackgroundPen(QPen(Qt::black, 1));
+    chart_->setLocalizeNumbers(true);
+    chart_->setLocale(QLocale::system());
+
+    auto* bars = new QHorizontalBarSeries;
+    bars->setBarWidth(kGroupWidth);
+    for (Series series : kHeldOrder) {
+        auto* set = new QBarSet(QString());
+        set->setObjectName(QStringLiteral("Series%1").arg(slot(series) + 1));
+        QLinearGradient gradient(0, 0, 1, 0);  // from the zero end to the value end of the bar
+        gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+        gradient.setColorAt(0, kSeriesColours[slot(series)]);
+        gradient.setColorAt(1, Qt::white);
+        set->setBrush(gradient);
+        set->setPen(QPen(Qt::black, 1));
+        bars->append(set);
+        sets_[slot(series)] = set;
+    }
+    chart_->addSeries(bars);
+
+    const QPen grid(Qt::gray, 1, Qt::DotLine);
+    for (QAbstractAxis* axis :
+         {static_cast<QAbstractAxis*>(valueAxis_), static_cast<QAbstractAxis*>(categoryAxis_)}) {
+        axis->setLabelsFont(chartFont());
+        axis->setLabelsColor(Qt::black);
+        axis->setLinePen(QPen(Qt::black, 1));
+        axis->setGridLinePen(grid);
+    }
+    valueAxis_->setTickInterval(1);  // never 0 once ticks are dynamic: Qt would loop forever
+    valueAxis_->setTickType(QValueAxis::TicksDynamic);
+    valueAxis_->setTickAnchor(0);
+    chart_->addAxis(valueAxis_, Qt::AlignBottom);
+    bars->attachAxis(valueAxis_);
+
+    // Labels at the categories' centres; the grid line between them is drawn by a line series.
+    categoryAxis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    categoryAxis_->setStartValue(-kHalfGroup);
+    categoryAxis_->setLineVisible(false);  // no axis line, no ticks
+    categoryAxis_->setGridLineVisible(false);
+    chart_->addAxis(categoryAxis_, Qt::AlignLeft);
+    bars->attachAxis(categoryAxis_);
+
+    view.setRenderHint(QPainter::Antialiasing, false);
+    view.viewport()->setFocusPolicy(Qt::NoFocus);  // the chart only shows; Tab passes it by
+    view.setChart(chart_);
+    refresh();
+}
+
+int ComparisonChart::category(Series series, int point) const {
+    const auto& positions = positions_[slot(series)];
+    const int position = positions[point];
+    return static_cast<int>(std::count_if(positions.begin(), positions.end(),
+                                          [position](int other) { return other < position; }));
+}
+
+QLineSeries* ComparisonChart::addLine(const QPen& pen) {
+    auto* line = new QLineSeries;
+    line->setPen(pen);
+    chart_->addSeries(line);
+    line->attachAxis(valueAxis_);
+    line->attachAxis(categoryAxis_);
+    return line;
+}
+
+int ComparisonChart::addPoint(Series series, std::int64_t length, int position,
+                              const QString& label) {
+    positions_[slot(series)].push_back(position);
+    const int point = static_cast<int>(positions_[slot(series)].size()) - 1;
+    sets_[slot(series)]->insert(category(series, point), static_cast<qreal>(length));
+
+    if (labels_.emplace(position, label).second) {
+        for (const QString& old : categoryAxis_->categoriesLabels()) categoryAxis_->remove(old);
+        int index = 0;
+        for (const auto& [unused, name] : labels_) categoryAxis_->append(name, index++);
+        if (labels_.size() > 1) gridLines_.push_back(addLine(QPen(Qt::gray, 1, Qt::DotLine)));
+    }
+    zeroLines_[slot(series)].push_back(addLine(QPen(kSeriesColours[slot(series)], 1)));
+    refresh();
+    return point;
+}
+
+void ComparisonChart::setBarLength(Series series, int point, std::int64_t length) {
+    sets_[slot(series)]->replace(category(series, point), static_cast<qreal>(length));
+    refresh();
+}
+
+void ComparisonChart::rescaleValueAxis() {
+    qreal top = 0;
+    for (const QBarSet* set : sets_)
+        for (int i = 0; i < set->count(); ++i) top = std::max(top, set->at(i));
+    if (top <= 0) top = 1;  // an axis needs a length even when every bar has none
+
+    const QFontMetrics metrics(valueAxis_->labelsFont());
+    const int labelWidth =
+        metrics.horizontalAdvance(chart_->locale().toString(top, 'f', 0)) + metrics.height();
+    const qreal step = labelStep(top, std::max(2, plotWidth_ / labelWidth));
+    const int decimals = std::clamp(static_cast<int>(-std::floor(std::log10(step))), 0, 3);
+    // Each change lays the axis out at once; the larger of the two steps keeps the labels
+    // between the two changes few.
+    valueAxis_->setTickInterval(std::max(step, valueAxis_->tickInterval()));
+    valueAxis_->setRange(0, top);
+    valueAxis_->setTickInterval(step);
+    valueAxis_->setLabelFormat(QStringLiteral("%.%1f").arg(decimals));
+}
+
+void ComparisonChart::refresh() {
+    rescaleValueAxis();
+    const qreal top = valueAxis_->max();
+    for (int i = 0; i < static_cast<int>(gridLines_.size()); ++i)
+        gridLines_[i]->replace({QPointF(0, i + 0.5), QPointF(top, i + 0.5)});
+
+    constexpr qreal kBarWidth = kGroupWidth / kSeriesCount;
+    for (int held = 0; held < kSeriesCount; ++held) {
+        const Series series = kHeldOrder[held];
+        const auto& lines = zeroLines_[slot(series)];
+        for (int point = 0; point < static_cast<int>(lines.size()); ++point) {
+            const int at = category(series, point);
+            const qreal bottom = at - kHalfGroup + held * kBarWidth;
+            lines[point]->replace({QPointF(0, bottom), QPointF(0, bottom + kBarWidth)});
+            lines[point]->setVisible(sets_[slot(series)]->at(at) == 0);
+        }
+    }
+    const auto categories = static_cast<qreal>(std::max<std::size_t>(labels_.size(), 1));
+    categoryAxis_->setRange(-kHalfGroup, categories - 1 + kHalfGroup);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include <QString>
+
+#include "BenchmarkRun.h"
+
+class QBarSet;
+class QCategoryAxis;
+class QChart;
+class QChartView;
+class QLineSeries;
+class QPen;
+class QValueAxis;
+
+// Chart1: one horizontal bar series per kernel (Series1 integer, Series2 double, Series3
+// 48-bit), each a list of points, a point being a bar at a vertical position. Qt Charts holds a
+// series as a QBarSet whose values are indexed by category, so a point's vertical position
+// becomes its category: the lowest position is the lowest category, and a label given with the
+// point names its category on the left axis.
+//
+// What Qt Charts does not draw by itself is added with line series on the same axes: the one
+// grid line between two categories (a category axis would put its grid lines through the bars)
+// and the thin line, in the series colour, that stands for a bar of length 0.
+class ComparisonChart {
+public:
+    explicit ComparisonChart(QChartView& view);
+
+    // Returns the new point's index within its series.
+    int addPoint(Series series, std::int64_t length, int position, const QString& label);
+    void setBarLength(Series series, int point, std::int64_t length);
+
+private:
+    static constexpr int kSeriesCount = 3;
+    static int slot(Series series) { return static_cast<int>(series); }
+    int category(Series series, int point) const;
+    QLineSeries* addLine(const QPen& pen);
+    void refresh();
+    void rescaleValueAxis();
+
+    QChart* chart_;
+    std::array<QBarSet*, kSeriesCount> sets_{};
+    std::array<std::vector<int>, kSeriesCount> positions_;  // per series, in the order added
+    std::array<std::vector<QLineSeries*>, kSeriesCount> zeroLines_;  // per series and point
+    std::vector<QLineSeries*> gridLines_;  // one between each two categories
+    std::map<int, QString> labels_;        // by vertical position
+    QValueAxis* valueAxis_;
+    QCategoryAxis* categoryAxis_;
+    int plotWidth_;  // for spacing the value labels; the chart's size never changes
+};

@@ -1,0 +1,13 @@
+#include "Placement.h"
+
+#include <QRect>
+#include <QWidget>
+
+void centreOnFirstShow(QWidget& window, const QRect& area) {
+    // A window that has been placed once carries WA_Moved, which also keeps QDialog from
+    // centring it again on every show.
+    if (window.testAttribute(Qt::WA_Moved)) return;
+    QRect frame(QPoint(0, 0), window.frameGeometry().size());
+    frame.moveCenter(area.center());
+    window.move(frame.topLeft());
+}

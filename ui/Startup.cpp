@@ -1,0 +1,55 @@
+#include "Startup.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QIcon>
+
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit4.h"
+
+QString applicationTitle(const QString& executablePath) {
+    const QString name = QFileInfo(executablePath).completeBaseName();  // up to the last dot
+    return name.left(1) + name.mid(1).toLower();
+}
+
+void prepareApplication() {
+    Q_INIT_RESOURCE(quorvel);  // the resources live in a static library
+    QCoreApplication::setApplicationName(applicationTitle(QCoreApplication::applicationFilePath()));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
+    // Lets Wayland docks and task switchers find the menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quorvel.Quorvel"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorvel.png")));
+
+    // The windows were laid out for an 11-pixel sans-serif font. PT Sans, made for Russian
+    // text, fits every fixed caption box with room to spare; a test measures each one.
+    QFont font(QStringLiteral("PT Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    QApplication::setFont(font);
+
+    QFile styleSheet(QStringLiteral(":/texts/quorvel.qss"));
+    if (styleSheet.open(QIODevice::ReadOnly))
+        qApp->setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
+}
+
+void createForms(std::function<void()> raisePriority) {
+    Form1 = new TForm1(std::move(raisePriority));
+    Form2 = new TForm2(Form1);
+    Form3 = new TForm3(Form1);
+    Form4 = new TForm4(Form1);
+}
+
+void destroyForms() {
+    delete Form4;
+    Form4 = nullptr;
+    delete Form3;
+    Form3 = nullptr;
+    delete Form2;
+    Form2 = nullptr;
+    delete Form1;
+    Form1 = nullptr;
+}

@@ -1,0 +1,178 @@
+// Before the window's own header: uic names setupUi's parameter Form1, after the window,
+// which would shadow the global Form1.
+#include "ui_Unit1.h"
+
+#include "Unit1.h"
+
+#include <QCloseEvent>
+#include <QScreen>
+#include <QShowEvent>
+
+#include "ComparisonChart.h"
+#include "Placement.h"
+#include "ReferenceProcessors.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit4.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr int kOwnPoint = 0;        // "Ваш ЦП ", above
+constexpr int kReferencePoint = 1;  // "Эталон "
+constexpr int kOwnPosition = 2;
+constexpr int kReferencePosition = 1;
+
+constexpr Series kAddingOrder[] = {Series::Real48, Series::Double, Series::Integer};
+constexpr Series kSeriesOrder[] = {Series::Integer, Series::Double, Series::Real48};
+
+std::int64_t referenceScore(const ReferenceProcessor& processor, Series series) {
+    switch (series) {
+        case Series::Integer:
+            return processor.integerScore;
+        case Series::Double:
+            return processor.doubleScore;
+        case Series::Real48:
+            return processor.real48Score;
+    }
+    return 0;
+}
+
+}  // namespace
+
+TForm1::TForm1(std::function<void()> raisePriority)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint),
+      ui(std::make_unique<Ui::TForm1>()),
+      raisePriority_(std::move(raisePriority)) {
+    ui->setupUi(this);
+    setBackgroundRole(QPalette::Button);
+    chart_ = std::make_unique<ComparisonChart>(*ui->Chart1);
+    for (const ReferenceProcessor& processor : kReferenceProcessors)
+        ui->ComboBox1->addItem(QString::fromUtf8(processor.name.data(),
+                                                 static_cast<qsizetype>(processor.name.size())));
+    ui->ComboBox1->setCurrentIndex(0);
+
+    connect(ui->BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
+    connect(ui->BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
+    connect(ui->BitBtn3, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
+    connect(ui->BitBtn4, &QPushButton::clicked, this, &TForm1::BitBtn4Click);
+    // activated, not currentIndexChanged: only the user's choice, by mouse or by typed
+    // letters, moves the reference bars.
+    connect(ui->ComboBox1, &QComboBox::activated, this, &TForm1::ComboBox1Change);
+
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormCreate() {
+    RaisePriority();
+}
+
+void TForm1::RaisePriority() {
+    if (raisePriority_) raisePriority_();
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) {  // shown by the program, not brought back from the taskbar
+        centreOnFirstShow(*this, screen()->availableGeometry());
+        FormShow();
+    }
+    QWidget::showEvent(event);
+}
+
+void TForm1::FormShow() {
+    k = 2;
+    for (Series series : kAddingOrder)
+        chart_->addPoint(series, 1, kOwnPosition, QStringLiteral("Ваш ЦП "));
+    for (Series series : kSeriesOrder) chart_->setBarLength(series, kOwnPoint, 0);
+    for (Series series : kAddingOrder)
+        chart_->addPoint(series, 1, kReferencePosition, QStringLiteral("Эталон "));
+    for (Series series : kSeriesOrder)
+        chart_->setBarLength(series, kReferencePoint,
+                             referenceScore(kReferenceProcessors[0], series));
+    ui->BitBtn1->setFocus();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    // The close box ends the program as "Выход" does, and just as late during a run.
+    event->ignore();
+    BitBtn2Click();
+}
+
+void TForm1::BitBtn1Click() {
+    BenchmarkRun(*this, *engine_, *log_).run(k);
+}
+
+void TForm1::BitBtn2Click() {
+    // exit() rather than quit(): in Qt 6 quit() first closes every window, which during a run
+    // would hide the windows while the run and its nested runs go on. exit() only ends the
+    // event loop, and that happens once the running handler has returned to it.
+    QCoreApplication::exit(0);
+}
+
+void TForm1::BitBtn3Click() {
+    Form3->exec();
+}
+
+void TForm1::BitBtn4Click() {
+    Form4->exec();
+}
+
+void TForm1::ComboBox1Change(int index) {
+    if (index < 0 || index >= static_cast<int>(kReferenceProcessors.size())) return;
+    for (Series series : kSeriesOrder)
+        chart_->setBarLength(series, kReferencePoint,
+                             referenceScore(kReferenceProcessors[index], series));
+}
+
+QLabel* TForm1::captionLabel(Caption caption) const {
+    switch (caption) {
+        case Caption::Integer:
+            return ui->StaticText4;
+        case Caption::Double:
+            return ui->StaticText5;
+        case Caption::Real48:
+            return ui->StaticText6;
+    }
+    return nullptr;
+}
+
+void TForm1::setCaption(Caption caption, const std::string& text) {
+    captionLabel(caption)->setText(QString::fromStdString(text));
+}
+
+std::string TForm1::caption(Caption caption) const {
+    return captionLabel(caption)->text().toStdString();
+}
+
+void TForm1::setButtonEnabled(Button button, bool enabled) {
+    QPushButton* const buttons[] = {ui->BitBtn1, ui->BitBtn2, ui->BitBtn3, ui->BitBtn4};
+    buttons[static_cast<int>(button)]->setEnabled(enabled);
+}
+
+void TForm1::showProgress() {
+    Form2->show();
+}
+
+void TForm1::hideProgress() {
+    Form2->hide();
+}
+
+void TForm1::setProgress(int position) {
+    Form2->setProgress(position);
+}
+
+void TForm1::processMessages() {
+    QCoreApplication::processEvents();
+}
+
+void TForm1::setBarLength(Series series, std::int64_t length) {
+    chart_->setBarLength(series, kOwnPoint, length);
+}
+
+void TForm1::restartAsClick() {
+    ui->BitBtn1->click();
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+// Quorvel, the desktop program:
+//   bench/   the kernels, the clock, the scores, and BenchmarkRun, which drives any RunWindow
+//   log/     ResultsFile, the RunLog that appends accepted results to "Quorvel.txt"
+//   ui/      TForm1 (here): the main window, a RunWindow made of widgets, owner of k;
+//            TForm2 the progress window; TForm3 and TForm4 the two information windows;
+//            Startup creates the four in order and Quorvel.cpp runs the event loop.
+// The layouts are .ui files under resources/; the classes only wire them to the engine.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include <QWidget>
+
+#include "BenchmarkRun.h"
+#include "ResultsFile.h"
+
+class ComparisonChart;
+class QLabel;
+
+namespace Ui {
+class TForm1;
+}
+
+class TForm1 : public QWidget, public RunWindow {
+    Q_OBJECT
+public:
+    // raisePriority is what FormCreate asks for the highest priority with; tests pass one
+    // that only records the call.
+    explicit TForm1(std::function<void()> raisePriority);
+    ~TForm1() override;
+
+    // What "Начать тест" measures with and logs to; the hardware and "Quorvel.txt" unless a
+    // test puts its own in their place.
+    void useEngine(RunEngine& engine) { engine_ = &engine; }
+    void useLog(RunLog& log) { log_ = &log; }
+
+    // The workload factor: 2, 10, 50 or 250, set to 2 when the window is shown and raised by
+    // the run.
+    std::uint8_t k = 2;
+
+    // RunWindow
+    void setCaption(Caption caption, const std::string& text) override;
+    std::string caption(Caption caption) const override;
+    void setButtonEnabled(Button button, bool enabled) override;
+    void showProgress() override;
+    void hideProgress() override;
+    void setProgress(int position) override;
+    void processMessages() override;
+    void setBarLength(Series series, std::int64_t length) override;
+    void restartAsClick() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void RaisePriority();
+    void FormShow();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void BitBtn4Click();
+    void ComboBox1Change(int index);
+
+    QLabel* captionLabel(Caption caption) const;
+
+    std::unique_ptr<Ui::TForm1> ui;
+    std::unique_ptr<ComparisonChart> chart_;
+    std::function<void()> raisePriority_;
+    HardwareEngine hardware_;
+    ResultsFile resultsFile_;
+    RunEngine* engine_ = &hardware_;
+    RunLog* log_ = &resultsFile_;
+};
+
+extern TForm1* Form1;

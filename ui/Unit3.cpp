@@ -1,0 +1,63 @@
+// Before the window's own header: uic names setupUi's parameter Form3, after the window,
+// which would shadow the global Form3.
+#include "ui_Unit3.h"
+
+#include "Unit3.h"
+
+#include <QFile>
+#include <QShowEvent>
+
+#include "JpegDecoder.h"
+#include "Placement.h"
+
+TForm3* Form3 = nullptr;
+
+namespace {
+
+QImage picture(const QString& resource) {
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly)) return QImage();
+    return decodeJpeg(file.readAll());
+}
+
+}  // namespace
+
+TForm3::TForm3(QWidget* mainWindow)
+    : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowCloseButtonHint),
+      ui(std::make_unique<Ui::TForm3>()) {
+    ui->setupUi(this);
+    setBackgroundRole(QPalette::Button);
+    for (QPlainTextEdit* memo : {ui->Memo1, ui->Memo2}) memo->document()->setDocumentMargin(1);
+
+    // Image2 stretches its picture to the box; Image1 keeps the proportions of its own.
+    ui->Image2->setPixmap(QPixmap::fromImage(picture(QStringLiteral(":/pictures/chip.jpg"))));
+    ui->Image1->setPixmap(QPixmap::fromImage(
+        picture(QStringLiteral(":/pictures/team.jpg"))
+            .scaled(ui->Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+
+    connect(ui->BitBtn1, &QPushButton::clicked, this, &TForm3::BitBtn1Click);
+    connect(ui->StaticText7, &ClickableLabel::clicked, this, &TForm3::StaticText7Click);
+    connect(ui->Image1, &ClickableLabel::clicked, this, &TForm3::Image1Click);
+}
+
+TForm3::~TForm3() = default;
+
+void TForm3::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) centreOnFirstShow(*this, parentWidget()->frameGeometry());
+    QDialog::showEvent(event);
+}
+
+void TForm3::BitBtn1Click() {
+    close();
+}
+
+void TForm3::StaticText7Click() {
+    ui->Image1->show();
+    ui->Image2->hide();
+}
+
+void TForm3::Image1Click() {
+    ui->Image2->show();
+    ui->Image1->hide();
+}

@@ -42,19 +42,10 @@ std::int32_t integerChain(std::int32_t al) {
 
 KernelResult integerKernel(std::uint8_t k) {
     KernelResult result{};
-    if (k <= 10) {
-        std::int32_t al = -50000000 * std::int32_t{k};
-        opaque(al);
-        result.t1 = readTimeOfDay();
-        const std::int32_t xl = integerChain(al);
-        result.t2 = readTimeOfDay();
-        result.x = xl;
-        return result;
-    }
-    const int passes = k / 10;
-    std::int64_t counted = 0;
-    std::int32_t al = kIntegerPassBound;
+    const int passes = k > 10 ? k / 10 : 1;
+    std::int32_t al = k > 10 ? kIntegerPassBound : -50000000 * std::int32_t{k};
     opaque(al);
+    std::int64_t counted = 0;
     result.t1 = readTimeOfDay();
     for (int pass = 0; pass < passes; ++pass) counted += integerChain(al);
     result.t2 = readTimeOfDay();
@@ -94,7 +85,12 @@ KernelResult real48Kernel(std::uint8_t k) {
     opaqueX87(two);
     result.t1 = readTimeOfDay();
 #pragma GCC unroll 1
-    while (read(xr) > read(ar)) {
+    while (true) {
+        // The loop test reads xr before ar: separate statements fix the order that the two
+        // operands of a comparison would leave open.
+        const long double counter = read(xr);
+        const long double bound = read(ar);
+        if (!(counter > bound)) break;
         const long double left = read(xr);
         const long double addend1 = read(xr);
         const long double addend2 = read(xr);

@@ -25,6 +25,8 @@ std::string formatNow(locale_t locale, const char* format) {
     return std::string(text, length);
 }
 
+// A character that Windows-1251 lacks (a locale's date may hold one) is transliterated, or
+// becomes "?", rather than costing the record.
 std::string toWindows1251(const std::string& utf8) {
     const iconv_t converter = iconv_open("WINDOWS-1251//TRANSLIT", "UTF-8");
     if (converter == reinterpret_cast<iconv_t>(-1))
@@ -32,15 +34,19 @@ std::string toWindows1251(const std::string& utf8) {
                                  std::strerror(errno));
     std::unique_ptr<void, int (*)(iconv_t)> closer(converter, iconv_close);
 
-    std::string out(utf8.size(), '\0');  // a Windows-1251 text is never longer than its UTF-8
+    std::string out;
     char* in = const_cast<char*>(utf8.data());
     std::size_t inLeft = utf8.size();
-    char* outPtr = out.data();
-    std::size_t outLeft = out.size();
-    if (iconv(converter, &in, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1))
-        throw std::runtime_error(std::string("text has no Windows-1251 form: ") +
-                                 std::strerror(errno));
-    out.resize(out.size() - outLeft);
+    char buffer[256];
+    while (inLeft > 0) {
+        char* outPtr = buffer;
+        std::size_t outLeft = sizeof buffer;
+        const std::size_t done = iconv(converter, &in, &inLeft, &outPtr, &outLeft);
+        out.append(buffer, sizeof buffer - outLeft);
+        if (done == static_cast<std::size_t>(-1) && errno != E2BIG)
+            throw std::runtime_error(std::string("text has no Windows-1251 form: ") +
+                                     std::strerror(errno));
+    }
     return out;
 }
 

@@ -33,8 +33,9 @@ struct RecordStamp {
 // environment.
 RecordStamp localStamp();
 
-// The record's bytes, ready to append. Throws std::runtime_error when a text has no
-// Windows-1251 form.
+// The record's bytes, ready to append; a character with no Windows-1251 form is transliterated
+// or written as "?". Throws std::runtime_error when the system has no such conversion or a
+// text is not valid UTF-8.
 std::string formatRecord(const RecordStamp& stamp, const std::string& integerScore,
                          const std::string& doubleScore, const std::string& real48Score);
 

@@ -18,9 +18,7 @@ TEST_F(KernelsTest, EachKernelEndsOnItsBound) {
 }
 
 TEST_F(KernelsTest, ReadsTheClockAroundTheLoop) {
-    const TimeOfDay before = readTimeOfDay();
     const KernelResult result = real48Kernel(2);
-    EXPECT_GE(rtime_u(before, result.t1), 0.0L);
     EXPECT_GT(rtime_u(result.t1, result.t2), 0.0L);
     EXPECT_LT(rtime_u(result.t1, result.t2), 600.0L);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -105,27 +106,50 @@ TEST_F(ResultsFileTest, AFileThatCannotBeOpenedIsReportedAndNothingIsWritten) {
 }
 
 TEST_F(ResultsFileTest, AReadOnlyDirectoryLosesTheRecordWithAReason) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-    const AppendStatus status = appendRecord(file, stamp, "1", "2", "3");
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
+    // Root writes anywhere, so as root the append is tried by a child that gives up root.
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        const AppendStatus status = appendRecord(file, stamp, "1", "2", "3");
+        _exit(status.outcome == AppendStatus::Outcome::OpenFailed && status.error == EACCES ? 0
+                                                                                            : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
     fs::permissions(dir, fs::perms::owner_all);
-    EXPECT_EQ(status.outcome, AppendStatus::Outcome::OpenFailed);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
     EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(ResultsFileTest, ALocaleTextWithoutAWindows1251FormDoesNotCostTheRecord) {
+    ASSERT_TRUE(appendRecord(file, {"2026年12月22日", "14:05:09"}, "1", "2", "3").written());
+    EXPECT_EQ(readAll(file), expectedRecord("2026?12?22? 14:05:09", "1", "2", "3"));
 }
 
 TEST_F(ResultsFileTest, TwoProgramsAppendingAtOnceNeverInterleaveRecords) {
     constexpr int kRecordsEach = 300;
+    // Both children wait at a pipe until both exist, so that their appends really overlap.
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
     std::vector<pid_t> children;
     for (const char* score : {"111111", "222222"}) {
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            close(gate[1]);
+            char go;
+            if (read(gate[0], &go, 1) != 0) _exit(2);  // end of file: the gate is open
             for (int i = 0; i < kRecordsEach; ++i)
                 if (!appendRecord(file, stamp, score, score, score).written()) _exit(1);
             _exit(0);
         }
         children.push_back(pid);
     }
+    close(gate[0]);
+    close(gate[1]);
     for (pid_t pid : children) {
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);

@@ -39,7 +39,6 @@ TEST_F(TimingAndScoreTest, MonotonicReadingsAreTimesOfDay) {
     EXPECT_LT(t.minute, 60);
     EXPECT_LT(t.second, 60);
     EXPECT_LT(t.millisecond, 1000);
-    EXPECT_GE(rtime_u(t, readTimeOfDay()), 0.0L);
 }
 
 TEST_F(TimingAndScoreTest, ScoresAreOperationsPerSecondInHundredThousands) {

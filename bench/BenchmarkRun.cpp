@@ -6,9 +6,6 @@
 
 namespace {
 
-constexpr Caption kCaptions[] = {Caption::Integer, Caption::Double, Caption::Real48};
-constexpr Series kSeries[] = {Series::Integer, Series::Double, Series::Real48};
-
 std::string scoreCaption(const KernelResult& result) {
     return scoreText(score(-result.x, rtime_u(result.t1, result.t2)));
 }
@@ -69,7 +66,7 @@ void BenchmarkRun::run(std::uint8_t& k) {
     log_.append(window_.caption(Caption::Integer), window_.caption(Caption::Double),
                 window_.caption(Caption::Real48));
 
-    for (int i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < kCaptions.size(); ++i) {
         const long double value = std::strtold(window_.caption(kCaptions[i]).c_str(), nullptr);
         window_.setBarLength(kSeries[i], static_cast<std::int64_t>(value));  // toward zero
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -17,6 +18,11 @@
 enum class Caption { Integer, Double, Real48 };  // StaticText4, StaticText5, StaticText6
 enum class Button { Start, Exit, AboutProgram, AboutTest };  // BitBtn1, BitBtn2, BitBtn3, BitBtn4
 enum class Series { Integer, Double, Real48 };               // Series1, Series2, Series3
+
+// The kernels' order, in which the run measures, shows and charts them.
+inline constexpr std::array<Caption, 3> kCaptions{Caption::Integer, Caption::Double,
+                                                  Caption::Real48};
+inline constexpr std::array<Series, 3> kSeries{Series::Integer, Series::Double, Series::Real48};
 
 // The window operations that a run needs, and nothing more.
 class RunWindow {

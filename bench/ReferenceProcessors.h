@@ -8,6 +8,11 @@
 struct ReferenceProcessor {
     std::string_view name;
     std::int64_t integerScore, doubleScore, real48Score;
+
+    // In the kernels' order: integer, double, 48-bit.
+    constexpr std::array<std::int64_t, 3> scores() const {
+        return {integerScore, doubleScore, real48Score};
+    }
 };
 
 inline constexpr std::array<ReferenceProcessor, 4> kReferenceProcessors{{

@@ -5,11 +5,7 @@
 
 #include "BenchmarkRun.h"
 
-// The three scores in the order the run measures them, under the labels the main window gives
-// them.
-inline constexpr std::array<Caption, 3> kScoreCaptions{Caption::Integer, Caption::Double,
-                                                       Caption::Real48};
-
+// The labels the main window gives the three scores.
 constexpr std::string_view captionLabel(Caption caption) {
     switch (caption) {
         case Caption::Integer:

@@ -62,5 +62,10 @@ int runConsoleBenchmark(const CliOptions& options, RunEngine& engine, const Cons
                     << '\n';
     else
         printReport(console.out, report);
+    console.out.flush();
+    if (!console.out) {
+        console.err << "quorvel-cli: не удалось вывести результат\n";
+        return 1;
+    }
     return 0;
 }

@@ -1,7 +1,5 @@
 #include "JsonReport.h"
 
-#include <cmath>
-#include <span>
 #include <vector>
 
 #include "Statistics.h"
@@ -21,7 +19,7 @@ json scoreObject(const std::array<Value, 3>& scores) {
 
 // A median of an even count of scores may fall halfway between two; the others stay integers.
 json number(double value) {
-    if (std::trunc(value) == value) return static_cast<std::int64_t>(value);
+    if (isWhole(value)) return static_cast<std::int64_t>(value);
     return value;
 }
 
@@ -43,23 +41,20 @@ json logEntry(const std::optional<AppendStatus>& status) {
 
 json jsonReport(const Report& report) {
     json runs = json::array();
-    std::vector<double> seconds;
-    std::array<std::vector<std::int64_t>, 3> scores;
     const RunResult* failedLog = nullptr;
     for (const RunResult& run : report.runs) {
         runs.push_back({{"k", run.k},
                         {"elapsed_seconds", static_cast<double>(run.seconds)},
                         {"scores", scoreObject(run.scores)},
                         {"log", logEntry(run.log)}});
-        seconds.push_back(static_cast<double>(run.seconds));
-        for (std::size_t i = 0; i < 3; ++i) scores[i].push_back(run.scores[i]);
         if (failedLog == nullptr && run.log && !run.log->written()) failedLog = &run;
     }
 
+    const RunsSummary spread = summarizeRuns(report);
     json medians = json::object();
     json summary = json::object();
     for (std::size_t i = 0; i < 3; ++i) {
-        const ScoreSummary s = summarize(scores[i]);
+        const ScoreSummary& s = spread.scores[i];
         medians[kScoreKeys[i]] = number(s.median);
         summary[kScoreKeys[i]] = {{"median", number(s.median)},
                                   {"minimum", s.minimum},
@@ -78,11 +73,11 @@ json jsonReport(const Report& report) {
          {{"model", optionalText(report.cpu.model)},
           {"governor", optionalText(report.cpu.governor)}}},
         {"k", report.runs.back().k},
-        {"elapsed_seconds", median(seconds)},
+        {"elapsed_seconds", spread.medianSeconds},
         {"scores", medians},
         {"reference",
          {{"name", std::string(report.reference.name)},
-          {"scores", scoreObject(referenceScores(report.reference))}}},
+          {"scores", scoreObject(report.reference.scores())}}},
         {"log", log},
         {"runs", runs},
         {"summary", summary},

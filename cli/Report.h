@@ -9,6 +9,7 @@
 #include "CpuInfo.h"
 #include "ReferenceProcessors.h"
 #include "ResultsFile.h"
+#include "Statistics.h"
 
 // One accepted run as the console reports it.
 struct RunResult {
@@ -26,6 +27,11 @@ struct Report {
     std::optional<std::string> logPath;  // the results file, empty with --no-log
 };
 
-inline std::array<std::int64_t, 3> referenceScores(const ReferenceProcessor& reference) {
-    return {reference.integerScore, reference.doubleScore, reference.real48Score};
-}
+// The spread of the runs' scores, in the kernels' order, and their median duration.
+struct RunsSummary {
+    std::array<ScoreSummary, 3> scores;
+    double medianSeconds;
+};
+
+// report.runs must not be empty.
+RunsSummary summarizeRuns(const Report& report);

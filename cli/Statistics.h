@@ -18,3 +18,8 @@ ScoreSummary summarize(std::span<const std::int64_t> values);
 
 // values must not be empty.
 double median(std::span<const double> values);
+
+// Whether a median is a whole score rather than halfway between two.
+inline bool isWhole(double median) {
+    return median == static_cast<double>(static_cast<std::int64_t>(median));
+}

@@ -34,15 +34,14 @@ std::string fixed(double value, int decimals) {
 
 // A median of an even count may fall halfway between two scores.
 std::string medianText(double value) {
-    return fixed(value, value == static_cast<double>(static_cast<std::int64_t>(value)) ? 0 : 1);
+    return fixed(value, isWhole(value) ? 0 : 1);
 }
 
 constexpr std::size_t kColumn = 11;
 
 std::size_t labelWidth() {
     std::size_t width = 0;
-    for (Caption caption : kScoreCaptions)
-        width = std::max(width, characters(captionLabel(caption)));
+    for (Caption caption : kCaptions) width = std::max(width, characters(captionLabel(caption)));
     return width + 1;
 }
 
@@ -70,16 +69,10 @@ void printLogLine(std::ostream& out, const Report& report) {
 }  // namespace
 
 void printReport(std::ostream& out, const Report& report) {
-    std::array<std::vector<std::int64_t>, 3> scores;
-    std::vector<double> seconds;
-    for (const RunResult& run : report.runs) {
-        for (std::size_t i = 0; i < 3; ++i) scores[i].push_back(run.scores[i]);
-        seconds.push_back(static_cast<double>(run.seconds));
-    }
-    std::array<ScoreSummary, 3> summaries{summarize(scores[0]), summarize(scores[1]),
-                                          summarize(scores[2])};
+    const RunsSummary summary = summarizeRuns(report);
+    const std::array<ScoreSummary, 3>& summaries = summary.scores;
     const bool several = report.runs.size() > 1;
-    const auto reference = referenceScores(report.reference);
+    const auto reference = report.reference.scores();
 
     out << "Эталонный процессор: " << report.reference.name << '\n';
     if (several) out << "Медианы " << report.runs.size() << " прогонов:\n";
@@ -87,7 +80,7 @@ void printReport(std::ostream& out, const Report& report) {
     printRow(out, "", {"Ваш ЦП", "Эталон", "Отношение"});
     for (std::size_t i = 0; i < 3; ++i) {
         const double yours = summaries[i].median;
-        printRow(out, captionLabel(kScoreCaptions[i]),
+        printRow(out, captionLabel(kCaptions[i]),
                  {medianText(yours), std::to_string(reference[i]),
                   fixed(yours / static_cast<double>(reference[i]), 2)});
     }
@@ -97,7 +90,7 @@ void printReport(std::ostream& out, const Report& report) {
         printRow(out, "", {"Медиана", "Минимум", "Максимум", "Вариация"});
         for (std::size_t i = 0; i < 3; ++i) {
             const ScoreSummary& s = summaries[i];
-            printRow(out, captionLabel(kScoreCaptions[i]),
+            printRow(out, captionLabel(kCaptions[i]),
                      {medianText(s.median), std::to_string(s.minimum), std::to_string(s.maximum),
                       s.variation ? fixed(*s.variation * 100, 1) + " %" : "—"});
         }
@@ -105,7 +98,7 @@ void printReport(std::ostream& out, const Report& report) {
 
     out << '\n'
         << "k = " << int{report.runs.back().k} << ", "
-        << (several ? "медиана времени прогона " : "время прогона ") << fixed(median(seconds), 3)
-        << " с\n";
+        << (several ? "медиана времени прогона " : "время прогона ")
+        << fixed(summary.medianSeconds, 3) << " с\n";
     printLogLine(out, report);
 }

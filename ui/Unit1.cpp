@@ -25,18 +25,9 @@ constexpr int kOwnPosition = 2;
 constexpr int kReferencePosition = 1;
 
 constexpr Series kAddingOrder[] = {Series::Real48, Series::Double, Series::Integer};
-constexpr Series kSeriesOrder[] = {Series::Integer, Series::Double, Series::Real48};
 
 std::int64_t referenceScore(const ReferenceProcessor& processor, Series series) {
-    switch (series) {
-        case Series::Integer:
-            return processor.integerScore;
-        case Series::Double:
-            return processor.doubleScore;
-        case Series::Real48:
-            return processor.real48Score;
-    }
-    return 0;
+    return processor.scores()[static_cast<std::size_t>(series)];
 }
 
 }  // namespace
@@ -87,10 +78,10 @@ void TForm1::FormShow() {
     k = 2;
     for (Series series : kAddingOrder)
         chart_->addPoint(series, 1, kOwnPosition, QStringLiteral("Ваш ЦП "));
-    for (Series series : kSeriesOrder) chart_->setBarLength(series, kOwnPoint, 0);
+    for (Series series : kSeries) chart_->setBarLength(series, kOwnPoint, 0);
     for (Series series : kAddingOrder)
         chart_->addPoint(series, 1, kReferencePosition, QStringLiteral("Эталон "));
-    for (Series series : kSeriesOrder)
+    for (Series series : kSeries)
         chart_->setBarLength(series, kReferencePoint,
                              referenceScore(kReferenceProcessors[0], series));
     ui->BitBtn1->setFocus();
@@ -123,7 +114,7 @@ void TForm1::BitBtn4Click() {
 
 void TForm1::ComboBox1Change(int index) {
     if (index < 0 || index >= static_cast<int>(kReferenceProcessors.size())) return;
-    for (Series series : kSeriesOrder)
+    for (Series series : kSeries)
         chart_->setBarLength(series, kReferencePoint,
                              referenceScore(kReferenceProcessors[index], series));
 }

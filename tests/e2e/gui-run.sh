@@ -31,7 +31,8 @@ mkdir -m 700 "$scratch/runtime"
 as_user=()
 if $unprivileged && ((EUID == 0)); then
     chown nobody:nogroup "$scratch" "$scratch/runtime"
-    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+    # The kernel drops the parent-death signal at the change of user: set it again after it.
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --pdeathsig KILL --)
 fi
 limits=()
 $unprivileged && limits=(prlimit --rtprio=0 --)
@@ -65,6 +66,8 @@ record_written() { program_running && [[ -s $scratch/Quorvel.txt ]]; }
 wait_for 240 'the run to write "Quorvel.txt"' record_written
 
 if [[ -n $screenshot ]]; then
+    # The bars move after the record is written and are drawn once the click has returned.
+    sleep 1
     x xwd -silent -id "$main" >"$scratch/main.xwd"
     convert "xwd:$scratch/main.xwd" "$screenshot"
     [[ $(identify -format %wx%h "$screenshot") == 353x273 ]] ||

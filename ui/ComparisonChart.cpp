@@ -30,7 +30,7 @@ const QColor kSeriesColours[] = {QColor(0x00, 0xff, 0x00), QColor(0x00, 0x00, 0x
 constexpr Series kHeldOrder[] = {Series::Real48, Series::Double, Series::Integer};
 
 QFont chartFont() {
-    // The chart's labels are in Arial at 8 points, of which Liberation Sans has the metrics.
+    // The axis labels are small and narrow-spaced: Liberation Sans at 11 pixels.
     QFont font(QStringLiteral("Liberation Sans"));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
@@ -49,7 +49,7 @@ qreal labelStep(qreal top, int maxLabels) {
 }  // namespace
 
 ComparisonChart::ComparisonChart(QChartView& view)
-    : chart_(new QChart),
+    : chart_(view.chart()),  // the view's own, which it owns
       valueAxis_(new QValueAxis),
       categoryAxis_(new QCategoryAxis),
       plotWidth_(view.width() * 3 / 4) {  // what the category labels and margins leave
@@ -107,7 +107,6 @@ ComparisonChart::ComparisonChart(QChartView& view)
 
     view.setRenderHint(QPainter::Antialiasing, false);
     view.viewport()->setFocusPolicy(Qt::NoFocus);  // the chart only shows; Tab passes it by
-    view.setChart(chart_);
     refresh();
 }
 

@@ -4,11 +4,16 @@
 
 #include <QMessageBox>
 
+void showCommandError(const std::exception& error) {
+    QMessageBox::critical(QApplication::activeWindow(), QCoreApplication::applicationName(),
+                          QString::fromUtf8(error.what()));
+}
+
 bool QuorvelApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
-        QMessageBox::critical(activeWindow(), applicationName(), QString::fromUtf8(error.what()));
+        showCommandError(error);
         return false;
     }
 }

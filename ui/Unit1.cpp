@@ -10,6 +10,7 @@
 
 #include "ComparisonChart.h"
 #include "Placement.h"
+#include "QuorvelApplication.h"
 #include "ReferenceProcessors.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -94,7 +95,14 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::BitBtn1Click() {
-    BenchmarkRun(*this, *engine_, *log_).run(k);
+    try {
+        BenchmarkRun(*this, *engine_, *log_).run(k);
+    } catch (const std::exception& error) {
+        // Caught here, inside the click: Qt's code between here and the event loop cannot
+        // unwind an exception. The innermost of nested runs shows it; the outer ones then
+        // end, as they do after any restart.
+        showCommandError(error);
+    }
 }
 
 void TForm1::BitBtn2Click() {

@@ -32,9 +32,10 @@ TForm3::TForm3(QWidget* mainWindow)
 
     // Image2 stretches its picture to the box; Image1 keeps the proportions of its own.
     ui->Image2->setPixmap(QPixmap::fromImage(picture(QStringLiteral(":/pictures/chip.jpg"))));
-    ui->Image1->setPixmap(QPixmap::fromImage(
-        picture(QStringLiteral(":/pictures/team.jpg"))
-            .scaled(ui->Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    const QImage team = picture(QStringLiteral(":/pictures/team.jpg"));
+    if (!team.isNull())  // a broken picture leaves the box empty
+        ui->Image1->setPixmap(QPixmap::fromImage(
+            team.scaled(ui->Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 
     connect(ui->BitBtn1, &QPushButton::clicked, this, &TForm3::BitBtn1Click);
     connect(ui->StaticText7, &ClickableLabel::clicked, this, &TForm3::StaticText7Click);

@@ -1,4 +1,4 @@
-#include <iostream>
+#include <algorithm>
 
 #include <QComboBox>
 #include <QFontInfo>
@@ -57,11 +57,11 @@ TEST_F(Look, EveryCaptionFitsItsBox) {
         for (const QLabel* label : controlsOf<QLabel>(window)) {
             if (label->text().isEmpty()) continue;  // the pictures
             const QFontMetrics metrics(label->font());
-            const int needed = metrics.boundingRect(label->text()).width() + effectiveIndent(label);
+            // The wider of the ink and the advance: a label lays its text out by the advance.
+            const int needed = std::max(metrics.boundingRect(label->text()).width(),
+                                        metrics.horizontalAdvance(label->text())) +
+                               effectiveIndent(label);
             const QRect box = label->contentsRect();
-            std::cout << name(label) << ": " << needed << " of " << box.width() << " px ("
-                      << QFontInfo(label->font()).family().toStdString() << " "
-                      << label->font().pixelSize() << " px)\n";
             EXPECT_LE(needed, box.width()) << name(label);
             EXPECT_LE(metrics.height(), box.height()) << name(label);
         }

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QHorizontalBarSeries>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -109,4 +110,16 @@ TEST_F(MainWindow, TabOrderFollowsTheLayouts) {
         } while (widget != control(window, first));
         EXPECT_EQ(order, expected) << window->objectName().toStdString();
     }
+}
+
+TEST_F(MainWindow, TabLeavesTheDescriptionForTheButtonInsteadOfTypingATab) {
+    Form4->show();
+    QApplication::setActiveWindow(Form4);
+    auto* memo = control<QPlainTextEdit>(Form4, "Memo1");
+    const QString text = memo->toPlainText();
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), control(Form4, "BitBtn1"));
+    EXPECT_EQ(memo->toPlainText(), text);
+    Form4->hide();
 }

@@ -1,3 +1,6 @@
+#include <memory>
+#include <ostream>
+
 #include <QApplication>
 #include <QBarSet>
 #include <QComboBox>
@@ -54,12 +57,16 @@ QStringList captions() {
     return texts;
 }
 
-// Ends a test that is stuck in the event loop.
-void watchdog() {
-    QTimer::singleShot(10000, qApp, [] {
+// Ends a test that is stuck in the event loop; disarmed when the test ends.
+std::unique_ptr<QTimer> watchdog() {
+    auto timer = std::make_unique<QTimer>();
+    timer->setSingleShot(true);
+    QObject::connect(timer.get(), &QTimer::timeout, [] {
         ADD_FAILURE() << "the event loop did not end";
         QCoreApplication::exit(1);
     });
+    timer->start(10000);
+    return timer;
 }
 
 using BenchmarkRunWindow = FormsTest;
@@ -139,6 +146,10 @@ struct EndRequest {
     void (*request)();
 };
 
+void PrintTo(const EndRequest& way, std::ostream* out) {
+    *out << way.name;
+}
+
 class EndingTheProgram : public FormsTest, public ::testing::WithParamInterface<EndRequest> {};
 
 TEST_P(EndingTheProgram, DuringARunTakesEffectOnceTheRunAndItsNestedRunAreDone) {
@@ -151,7 +162,7 @@ TEST_P(EndingTheProgram, DuringARunTakesEffectOnceTheRunAndItsNestedRunAreDone) 
     };
     QTimer::singleShot(0, qApp,
                        [] { QTest::mouseClick(control(Form1, "BitBtn1"), Qt::LeftButton); });
-    watchdog();
+    const auto stuck = watchdog();
 
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_EQ(engine.calls.size(), 6u);
@@ -162,7 +173,7 @@ TEST_P(EndingTheProgram, DuringARunTakesEffectOnceTheRunAndItsNestedRunAreDone) 
 
 TEST_P(EndingTheProgram, WhenIdleEndsTheEventLoop) {
     QTimer::singleShot(0, qApp, [] { GetParam().request(); });
-    watchdog();
+    const auto stuck = watchdog();
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_TRUE(engine.calls.empty());
 }
@@ -193,7 +204,7 @@ TEST_F(BenchmarkRunWindow, AnOverflowIsShownInAMessageBoxAndTheProgramGoesOn) {
     });
     closer.start(10);
     QTimer::singleShot(0, qApp, [] { postClick(control(Form1, "BitBtn1")); });
-    watchdog();
+    const auto stuck = watchdog();
 
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_EQ(message, QStringLiteral("Floating point overflow"));

@@ -29,6 +29,11 @@ const QColor kSeriesColours[] = {QColor(0x00, 0xff, 0x00), QColor(0x00, 0x00, 0x
 // in that order so that Series1 is the top bar of each group.
 constexpr Series kHeldOrder[] = {Series::Real48, Series::Double, Series::Integer};
 
+// The value axis's grid lines and the line between the two categories look alike.
+QPen gridPen() {
+    return QPen(Qt::gray, 1, Qt::DotLine);
+}
+
 QFont chartFont() {
     // The axis labels are small and narrow-spaced: Liberation Sans at 11 pixels.
     QFont font(QStringLiteral("Liberation Sans"));
@@ -83,13 +88,12 @@ ComparisonChart::ComparisonChart(QChartView& view)
     }
     chart_->addSeries(bars);
 
-    const QPen grid(Qt::gray, 1, Qt::DotLine);
     for (QAbstractAxis* axis :
          {static_cast<QAbstractAxis*>(valueAxis_), static_cast<QAbstractAxis*>(categoryAxis_)}) {
         axis->setLabelsFont(chartFont());
         axis->setLabelsColor(Qt::black);
         axis->setLinePen(QPen(Qt::black, 1));
-        axis->setGridLinePen(grid);
+        axis->setGridLinePen(gridPen());
     }
     valueAxis_->setTickInterval(1);  // never 0 once ticks are dynamic: Qt would loop forever
     valueAxis_->setTickType(QValueAxis::TicksDynamic);
@@ -136,7 +140,7 @@ int ComparisonChart::addPoint(Series series, std::int64_t length, int position,
         for (const QString& old : categoryAxis_->categoriesLabels()) categoryAxis_->remove(old);
         int index = 0;
         for (const auto& [unused, name] : labels_) categoryAxis_->append(name, index++);
-        if (labels_.size() > 1) gridLines_.push_back(addLine(QPen(Qt::gray, 1, Qt::DotLine)));
+        if (labels_.size() > 1) gridLines_.push_back(addLine(gridPen()));
     }
     zeroLines_[slot(series)].push_back(addLine(QPen(kSeriesColours[slot(series)], 1)));
     refresh();

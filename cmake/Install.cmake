@@ -19,14 +19,17 @@ install(TARGETS quorvel-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Debian wants compressed manual pages; -n keeps the name and time stamp out, so the package
 # builds byte for byte the same.
-set(quorvel_man_page ${CMAKE_CURRENT_BINARY_DIR}/quorvel-cli.1.gz)
-add_custom_command(
-    OUTPUT ${quorvel_man_page}
-    COMMAND gzip -9 -n -c ${QUORVEL_PACKAGING_DIR}/quorvel-cli.1 > ${quorvel_man_page}
-    DEPENDS ${QUORVEL_PACKAGING_DIR}/quorvel-cli.1
-    VERBATIM)
-add_custom_target(quorvel_man_page ALL DEPENDS ${quorvel_man_page})
-install(FILES ${quorvel_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+function(quorvel_install_man_page name)
+    set(compressed ${CMAKE_CURRENT_BINARY_DIR}/${name}.1.gz)
+    add_custom_command(
+        OUTPUT ${compressed}
+        COMMAND gzip -9 -n -c ${QUORVEL_PACKAGING_DIR}/${name}.1 > ${compressed}
+        DEPENDS ${QUORVEL_PACKAGING_DIR}/${name}.1
+        VERBATIM)
+    add_custom_target(${name}_man_page ALL DEPENDS ${compressed})
+    install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endfunction()
+quorvel_install_man_page(quorvel-cli)
 
 install(FILES ${QUORVEL_PACKAGING_DIR}/copyright
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/quorvel)
@@ -34,6 +37,7 @@ install(FILES ${QUORVEL_PACKAGING_DIR}/copyright
 # Builds without the desktop program (the sanitizer preset) install the console program alone.
 if(TARGET quorvel)
     install(TARGETS quorvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    quorvel_install_man_page(quorvel)
     install(FILES ${QUORVEL_PACKAGING_DIR}/${QUORVEL_APP_ID}.desktop
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
     install(FILES ${QUORVEL_PACKAGING_DIR}/${QUORVEL_APP_ID}.metainfo.xml

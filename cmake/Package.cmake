@@ -25,11 +25,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries come from what the binaries link (dpkg-shlibdeps); what is loaded at run time
-# without being linked is named here: the font that the windows' fixed-size captions are
-# measured in.
+# without being linked is named here: every font that the windows ask for (PT Sans for the
+# captions, Liberation Sans for the chart's labels) and Qt's platform plugins, without which
+# no display can be opened.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(TARGET quorvel)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-paratype)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-paratype, fonts-liberation2, qt6-qpa-plugins")
 endif()
 
 include(CPack)

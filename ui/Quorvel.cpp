@@ -1,3 +1,9 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+#include "DisplayGuard.h"
 #include "FloatingEnvironment.h"
 #include "Priority.h"
 #include "QuorvelApplication.h"
@@ -5,7 +11,28 @@
 #include "Unit1.h"
 
 int main(int argc, char* argv[]) {
-    QuorvelApplication application(argc, argv);
+    const CommandLine commandLine =
+        parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (commandLine.action) {
+        case CommandLineAction::ShowHelp:
+            std::fputs(usageText().c_str(), stdout);
+            return kExitNormally;
+        case CommandLineAction::ShowVersion:
+            std::fputs(versionText().c_str(), stdout);
+            return kExitNormally;
+        case CommandLineAction::BadCommandLine:
+            std::fprintf(stderr, "quorvel: %s\n%s", commandLine.error.c_str(), usageText().c_str());
+            return kExitBadCommandLine;
+        case CommandLineAction::OpenWindow:
+            break;
+    }
+
+    // The window takes no arguments: Qt's own (-platform, -style, ...) are not passed on either.
+    int toolkitArgc = 1;
+    DisplayGuard displayGuard;
+    QuorvelApplication application(toolkitArgc, argv);
+    displayGuard.opened();
+
     setFloatingEnvironment();  // after the toolkit's start, which may set the x87 unit itself
     prepareApplication();
     createForms(raisePriority);

@@ -16,7 +16,9 @@ deb=$scratch/out/quorvel_${version}_amd64.deb
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 needed=(libc6 libstdc++6)
-[[ $gui == --gui ]] && needed+=(libqt6widgets6 libqt6charts6 libjpeg62-turbo)
+# The fonts and Qt's platform plugins are loaded without being linked: named by hand.
+[[ $gui == --gui ]] && needed+=(libqt6widgets6 libqt6charts6 libjpeg62-turbo
+    fonts-paratype fonts-liberation2 qt6-qpa-plugins)
 for package in "${needed[@]}"; do
     [[ $depends =~ (^|, )"$package"( |,|$) ]] || fail "the package does not depend on $package"
 done
@@ -26,3 +28,7 @@ check_installed_tree "$scratch/root" "$gui"
 reported=$("$scratch/root/usr/bin/quorvel-cli" --version) || fail "the unpacked quorvel-cli --version failed"
 [[ $reported == *"$version"* ]] || fail "the unpacked quorvel-cli reports \"$reported\", not $version"
 echo "unpacked quorvel-cli --version: $reported"
+if [[ $gui == --gui ]]; then
+    reported=$("$scratch/root/usr/bin/quorvel" --version) || fail "the unpacked quorvel --version failed"
+    [[ $reported == *"$version"* ]] || fail "the unpacked quorvel reports \"$reported\", not $version"
+fi

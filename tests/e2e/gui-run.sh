@@ -3,8 +3,9 @@
 # with its client area, a click on "Начать тест" runs the benchmark and writes one record,
 # "О программе" opens its window and "ОК" closes it, "Выход" ends the program with status 0.
 # Usage: gui-run.sh QUORVEL [--unprivileged] [--screenshot FILE]
-#   --unprivileged  run the program without the right to real-time priority: as nobody when the
-#                   test runs as root, with a real-time priority limit of 0 in any case
+#   --unprivileged  run the program without the right to real-time priority: as nobody (from a
+#                   copy in the scratch directory) when the test runs as root, with a real-time
+#                   priority limit of 0 in any case
 #   --screenshot    save a picture of the main window after the run into FILE (PNG)
 set -euo pipefail
 # shellcheck source=tests/e2e/lib.sh
@@ -31,6 +32,9 @@ mkdir -m 700 "$scratch/runtime"
 as_user=()
 if $unprivileged && ((EUID == 0)); then
     chown nobody:nogroup "$scratch" "$scratch/runtime"
+    # nobody cannot enter a 0700 home, where the build tree may lie: it runs a copy of its own.
+    install -m 755 "$quorvel" "$scratch/quorvel"
+    quorvel=$scratch/quorvel
     # The kernel drops the parent-death signal at the change of user: set it again after it.
     as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --pdeathsig KILL --)
 fi

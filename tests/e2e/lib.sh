@@ -151,7 +151,7 @@ check_installed_tree() {
     local prefix=$root/usr
     local app=io.github.quorvel.Quorvel path
     local -a files=(bin/quorvel-cli share/man/man1/quorvel-cli.1.gz share/doc/quorvel/copyright)
-    [[ $gui == --gui ]] && files+=(bin/quorvel "share/applications/$app.desktop"
+    [[ $gui == --gui ]] && files+=(bin/quorvel share/man/man1/quorvel.1.gz "share/applications/$app.desktop"
         share/icons/hicolor/64x64/apps/quorvel.png "share/metainfo/$app.metainfo.xml")
     for path in "${files[@]}"; do
         [[ -f $prefix/$path ]] ||
@@ -160,7 +160,9 @@ check_installed_tree() {
     for path in "$prefix"/bin/*; do
         [[ -x $path ]] || fail "${path#"$root"} is not executable"
     done
-    gzip -t "$prefix/share/man/man1/quorvel-cli.1.gz" || fail "the manual page is no gzip file"
+    for path in "$prefix"/share/man/man1/*; do
+        gzip -t "$path" || fail "the manual page ${path#"$root"} is no gzip file"
+    done
     [[ $gui == --gui ]] || return 0
 
     desktop-file-validate "$prefix/share/applications/$app.desktop" ||

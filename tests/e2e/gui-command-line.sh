@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The desktop program's first contact without a window: --help and --version answer on standard
+# output, a bad argument is one line and the usage, and with no display that it can open the
+# program says so in one Russian line and exits 1 instead of aborting.
+# Usage: gui-command-line.sh QUORVEL
+set -euo pipefail
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/lib.sh"
+quorvel=$1
+cd "$scratch"
+
+# run_case NAME EXPECTED_STATUS ENV... -- ARGS...: runs the program with nothing of the test's
+# environment but what the case gives; $out and $err hold what it wrote.
+run_case() {
+    local name=$1 expected=$2
+    shift 2
+    local environment=()
+    while [[ $1 != -- ]]; do
+        environment+=("$1")
+        shift
+    done
+    shift
+    local status=0
+    timeout 20 env -i PATH=/usr/bin:/bin LC_ALL=C.UTF-8 "${environment[@]}" "$quorvel" "$@" \
+        >"$scratch/out" 2>"$scratch/err" || status=$?
+    out=$(<"$scratch/out") err=$(<"$scratch/err")
+    ((status == expected)) || fail "$name: status $status, not $expected; stderr: $err"
+}
+
+long_argument=$(head -c 100000 /dev/zero | tr '\0' x)
+no_display_line="quorvel: не удалось открыть дисплей; без дисплея тест выполняет консольная программа quorvel-cli"
+
+run_case help 0 -- --help
+[[ $out == Использование:\ quorvel* && -z $err ]] || fail "help: $out / $err"
+grep -q '^  2  неверная командная строка$' "$scratch/out" || fail "help has no table of exit statuses"
+
+run_case version 0 -- --version
+[[ $out == "quorvel 1.0.1.3" && -z $err ]] || fail "version: $out / $err"
+
+run_case "unknown argument" 2 -- --frobnicate
+[[ -z $out && $(head -n 1 "$scratch/err") == "quorvel: неизвестный параметр «--frobnicate»" ]] ||
+    fail "unknown argument: $err"
+grep -q '^Использование: quorvel' "$scratch/err" || fail "unknown argument: no usage"
+
+run_case "long argument" 2 -- "$long_argument"
+first=$(head -n 1 "$scratch/err")
+((${#first} < 100)) || fail "a long argument is quoted in ${#first} characters"
+
+run_case "help with more" 2 -- --help --version
+
+run_case "no DISPLAY" 1 XDG_RUNTIME_DIR="$scratch" --
+[[ -z $out && $err == "$no_display_line" ]] || fail "no DISPLAY: $err"
+# A display that no server answers: a stale DISPLAY left in a login shell.
+run_case "stale DISPLAY" 1 DISPLAY=:4711 XDG_RUNTIME_DIR="$scratch" --
+[[ $err == "$no_display_line" ]] || fail "stale DISPLAY: $err"
+[[ ! -e Quorvel.txt ]] || fail "a run without a window wrote Quorvel.txt"
+echo "command line: help, version, bad arguments and no display answered"

@@ -1,0 +1,57 @@
+#include "CommandLine.h"
+
+namespace {
+
+constexpr std::size_t kQuotedLength = 60;
+
+// Cuts after whole UTF-8 characters: a continuation byte is never the first one dropped.
+std::string firstCharacters(const std::string& text, std::size_t count) {
+    std::size_t end = 0;
+    for (std::size_t characters = 0; end < text.size() && characters < count; ++characters) {
+        ++end;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    }
+    return end < text.size() ? text.substr(0, end) + "…" : text;
+}
+
+}  // namespace
+
+std::string quotedArgument(const std::string& argument) {
+    return "«" + firstCharacters(argument, kQuotedLength) + "»";
+}
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) return {};
+    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h"))
+        return {CommandLineAction::ShowHelp, {}};
+    if (arguments.size() == 1 && arguments[0] == "--version")
+        return {CommandLineAction::ShowVersion, {}};
+    for (const std::string& argument : arguments) {
+        if (argument != "--help" && argument != "-h" && argument != "--version")
+            return {CommandLineAction::BadCommandLine,
+                    "неизвестный параметр " + quotedArgument(argument)};
+    }
+    return {CommandLineAction::BadCommandLine,
+            "--help и --version не сочетаются с другими параметрами"};
+}
+
+std::string usageText() {
+    return "Использование: quorvel [--help | --version]\n"
+           "Тест производительности процессора: целочисленные вычисления, вычисления\n"
+           "с плавающей точкой и 48-битные вычисления в окне с диаграммой сравнения.\n"
+           "Каждый принятый результат дописывается в «Quorvel.txt» в текущем каталоге.\n"
+           "\n"
+           "  -h, --help   показать эту справку и выйти\n"
+           "  --version    показать версию и выйти\n"
+           "\n"
+           "Без дисплея тест выполняет консольная программа quorvel-cli.\n"
+           "\n"
+           "Коды завершения:\n"
+           "  0  программа завершена обычным образом\n"
+           "  1  не удалось открыть дисплей\n"
+           "  2  неверная командная строка\n";
+}
+
+std::string versionText() {
+    return "quorvel " QUORVEL_VERSION "\n";
+}

@@ -34,6 +34,7 @@ json optionalNumber(const std::optional<double>& value) {
 json logEntry(const std::optional<AppendStatus>& status) {
     const bool written = status && status->written();
     return {{"written", written},
+            {"code", status && !written ? json(status->code()) : json(nullptr)},
             {"error", status && !written ? json(status->message()) : json(nullptr)}};
 }
 
@@ -65,6 +66,7 @@ json jsonReport(const Report& report) {
     const json lastLog = logEntry(failedLog != nullptr ? failedLog->log : report.runs.back().log);
     const json log = {{"written", lastLog["written"]},
                       {"path", optionalText(report.logPath)},
+                      {"code", lastLog["code"]},
                       {"error", lastLog["error"]}};
 
     return {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "AppendStatus.h"
 #include "BenchmarkRun.h"
 
 // The results file: every accepted run appends one five-line record, in Windows-1251 with
@@ -11,27 +12,22 @@
 //   Скорость вычислений с плавающей точкой (64-битные вычисления): <double score>
 //   Скорость вычислений с плавающей точкой в ALU (48-битные вычисления): <48-bit score>
 //   <one space>
-// The file is only ever appended to, never read, truncated or replaced.
+// An append adds one whole record or leaves the file as it was, and only ever adds: what was
+// there before is never shortened or replaced.
 
 inline constexpr const char* kResultsFileName = "Quorvel.txt";
 
-struct AppendStatus {
-    enum class Outcome { Written, OpenFailed, EncodingFailed, WriteFailed, ShortWrite };
-    Outcome outcome = Outcome::Written;
-    int error = 0;  // the errno of a failed call
-    bool written() const { return outcome == Outcome::Written; }
-    std::string message() const;  // why nothing, or not all, was written
-};
-
 // Date and time of a record as the user's regional settings write them: the short date
-// pattern (month/day/two-digit year where the locale gives none) and the time of day.
+// pattern and the time of day. Where the locale gives no pattern, or its text for a field has
+// characters that Windows-1251 lacks, that field takes the C locale's form (month/day/two-digit
+// year; hours, minutes and seconds with colons), so that every record keeps its date and time.
 struct RecordStamp {
     std::string date, time;  // in UTF-8
 };
 
-// Reads the wall clock twice, date first, formatting each in the LC_TIME locale of the
-// environment.
-RecordStamp localStamp();
+// Reads the wall clock twice, date first, formatting each in the LC_TIME locale named
+// (by default the environment's).
+RecordStamp localStamp(const std::string& timeLocale = "");
 
 // The record's bytes, ready to append; a character with no Windows-1251 form is transliterated
 // or written as "?". Throws std::runtime_error when the system has no such conversion or a
@@ -39,9 +35,14 @@ RecordStamp localStamp();
 std::string formatRecord(const RecordStamp& stamp, const std::string& integerScore,
                          const std::string& doubleScore, const std::string& real48Score);
 
-// Appends one record to `path` (created with mode 0666 less the umask when missing) in a single
-// write on an O_APPEND descriptor, so that two programs appending at once never interleave
-// their records.
+// Appends one record to `path`, created with mode 0666 less the umask when missing:
+// - only to a regular file, opened without blocking (a FIFO without a reader would hang);
+// - under an exclusive flock(), waited for a few seconds at most, so that Quorvel's writers
+//   take turns and never interleave their records; once locked, the descriptor must still be
+//   the file that the name points to, or the file is opened again;
+// - a failed or short write cuts the file back to its length before this append, and a file
+//   that this append created and could fill with nothing is removed again;
+// - a record reported as written has reached the disk (fdatasync).
 AppendStatus appendRecord(const std::string& path, const RecordStamp& stamp,
                           const std::string& integerScore, const std::string& doubleScore,
                           const std::string& real48Score);

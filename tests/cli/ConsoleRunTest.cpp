@@ -98,8 +98,8 @@ TEST(ConsoleRun, RepeatedRunsKeepKAndReportMediansAndSpread) {
     EXPECT_EQ(integer["minimum"], 100000);
     EXPECT_EQ(integer["maximum"], 150000);
     EXPECT_NEAR(integer["coefficient_of_variation"].get<double>(), 0.18842229, 1e-8);
-    EXPECT_EQ(json["log"],
-              nlohmann::json::parse(R"({"written": false, "path": null, "error": null})"));
+    EXPECT_EQ(json["log"], nlohmann::json::parse(
+                               R"({"written": false, "path": null, "code": null, "error": null})"));
 }
 
 TEST(ConsoleRun, TextReportSetsScoresBesideTheReference) {

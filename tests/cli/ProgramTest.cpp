@@ -189,6 +189,7 @@ TEST(Program, JsonRunAppendsOneRecordOfItsScores) {
         "scores": {"integer": 654, "double": 336, "real48": 67}})"));
     EXPECT_EQ(json["log"]["written"], true);
     EXPECT_EQ(json["log"]["path"], (dir.path() / "Quorvel.txt").string());
+    EXPECT_TRUE(json["log"]["code"].is_null());
     EXPECT_TRUE(json["log"]["error"].is_null());
 
     const std::string bytes = readAll(dir.path() / "Quorvel.txt");
@@ -226,14 +227,16 @@ TEST(Program, UnwritableRecordsAreWarningsAndTheRunsStillCount) {
     ASSERT_EQ(o.status, 0) << o.err;
     const std::string warning = "quorvel-cli: предупреждение: запись не добавлена в " +
                                 (dir.path() / "Quorvel.txt").string() +
-                                ": cannot open or create the file: ";
+                                ": не удалось открыть или создать файл: ";
     const auto first = o.err.find(warning);
     ASSERT_NE(first, std::string::npos) << o.err;
     EXPECT_NE(o.err.find(warning, first + 1), std::string::npos) << o.err;
 
     const auto json = nlohmann::json::parse(o.out);
     EXPECT_EQ(json["log"]["written"], false);
-    EXPECT_TRUE(json["log"]["error"].get<std::string>().starts_with("cannot open or create"));
+    EXPECT_EQ(json["log"]["code"], "open_failed");
+    EXPECT_TRUE(json["log"]["error"].get<std::string>().starts_with(
+        "не удалось открыть или создать файл: "));
     ASSERT_EQ(json["runs"].size(), 2u);
     for (const auto& run : json["runs"]) {
         expectAcceptedRun(run);

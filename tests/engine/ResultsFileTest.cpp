@@ -100,7 +100,9 @@ TEST_F(ResultsFileTest, AFileThatCannotBeOpenedIsReportedAndNothingIsWritten) {
         const AppendStatus status = appendRecord(c.path, stamp, "1", "2", "3");
         EXPECT_EQ(status.outcome, AppendStatus::Outcome::OpenFailed) << c.name;
         EXPECT_NE(status.error, 0) << c.name;
-        EXPECT_NE(status.message().find("cannot open"), std::string::npos) << status.message();
+        EXPECT_EQ(status.code(), std::string("open_failed")) << c.name;
+        EXPECT_TRUE(status.message().starts_with("не удалось открыть или создать файл: "))
+            << status.message();
     }
     EXPECT_FALSE(fs::exists(dir / "missing"));
 }

@@ -2,9 +2,11 @@
 
 #include <filesystem>
 
+#include "CpuInfo.h"
 #include "FloatingPointError.h"
 #include "JsonReport.h"
 #include "Progress.h"
+#include "ReferenceProcessors.h"
 #include "ResultsFile.h"
 #include "TerminalWindow.h"
 #include "TextReport.h"
@@ -31,25 +33,35 @@ int runConsoleBenchmark(const CliOptions& options, RunEngine& engine, const Cons
     RunLog& log = options.log ? static_cast<RunLog&>(resultsFile) : noLog;
     TerminalWindow window(engine, log, progress);
 
-    Report report{readCpuInfo(), kReferenceProcessors[options.reference], {}, std::nullopt};
-    if (options.log) report.logPath = absoluteResultsPath();
+    Result result;
+    result.version = QUORVEL_VERSION;
+    const CpuInfo cpu = readCpuInfo();
+    result.cpu.model = cpu.model;
+    result.cpu.governor = cpu.governor;
+    const ReferenceProcessor& reference = kReferenceProcessors[options.reference];
+    result.reference = {std::string(reference.name), reference.scores()};
+    if (options.log) result.logPath = absoluteResultsPath();
 
     try {
         for (unsigned number = 1; number <= options.repeat; ++number) {
             window.start();
-            RunResult run{window.k(),
-                          window.acceptedSeconds(),
-                          {window.barLength(Series::Integer), window.barLength(Series::Double),
-                           window.barLength(Series::Real48)},
-                          std::nullopt};
-            progress.accepted(run.k, run.seconds, number, options.repeat);
+            SingleRun run;
+            run.k = window.k();
+            run.elapsedSeconds = static_cast<double>(window.acceptedSeconds());
+            run.scores = {window.barLength(Series::Integer), window.barLength(Series::Double),
+                          window.barLength(Series::Real48)};
+            progress.accepted(window.k(), window.acceptedSeconds(), number, options.repeat);
             if (options.log) {
-                run.log = resultsFile.lastStatus();
-                if (!run.log->written())
+                const AppendStatus& status = resultsFile.lastStatus();
+                run.log = LogOutcome{status.written(), std::nullopt, std::nullopt};
+                if (!status.written()) {
+                    run.log->code = status.code();
+                    run.log->error = status.message();
                     console.err << "quorvel-cli: предупреждение: запись не добавлена в "
-                                << *report.logPath << ": " << run.log->message() << '\n';
+                                << *result.logPath << ": " << status.message() << '\n';
+                }
             }
-            report.runs.push_back(run);
+            result.runs.push_back(run);
         }
     } catch (const FloatingPointError& error) {
         console.err << "quorvel-cli: " << error.what() << '\n';
@@ -57,11 +69,9 @@ int runConsoleBenchmark(const CliOptions& options, RunEngine& engine, const Cons
     }
 
     if (options.json)
-        console.out << jsonReport(report).dump(2, ' ', false,
-                                               nlohmann::ordered_json::error_handler_t::replace)
-                    << '\n';
+        printJsonReport(console.out, result);
     else
-        printReport(console.out, report);
+        printReport(console.out, result);
     console.out.flush();
     if (!console.out) {
         console.err << "quorvel-cli: не удалось вывести результат\n";

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <ostream>
 
-#include "Report.h"
+#include "Result.h"
 
-// The report as one JSON object. "scores" and "elapsed_seconds" are the medians of the runs
-// (of one run, its own values), "k" the last run's, "runs" each run and "summary" the spread of
-// each score; "log" says whether every record was written, and the first failure's stable code
-// and reason.
-nlohmann::ordered_json jsonReport(const Report& report);
+// The result as one indented JSON object (see ResultJson.h) and a line end; text that is not
+// valid UTF-8, such as a CPU model from a broken firmware, is replaced rather than refused.
+void printJsonReport(std::ostream& out, const Result& result);

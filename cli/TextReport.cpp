@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "Captions.h"
-#include "Statistics.h"
 
 namespace {
 
@@ -51,31 +50,30 @@ void printRow(std::ostream& out, std::string_view label, const std::vector<std::
     out << '\n';
 }
 
-void printLogLine(std::ostream& out, const Report& report) {
-    if (!report.logPath) {
+void printLogLine(std::ostream& out, const Result& result) {
+    if (!result.logPath) {
         out << "Запись в Quorvel.txt отключена (--no-log).\n";
         return;
     }
-    const bool all = std::all_of(report.runs.begin(), report.runs.end(), [](const RunResult& run) {
-        return run.log && run.log->written();
-    });
+    const bool all = std::all_of(result.runs.begin(), result.runs.end(),
+                                 [](const SingleRun& run) { return run.log && run.log->written; });
     if (all)
-        out << (report.runs.size() > 1 ? "Записи добавлены в " : "Запись добавлена в ")
-            << *report.logPath << '\n';
+        out << (result.runs.size() > 1 ? "Записи добавлены в " : "Запись добавлена в ")
+            << *result.logPath << '\n';
     else
-        out << "Не всё записано в " << *report.logPath << " (причина выше).\n";
+        out << "Не всё записано в " << *result.logPath << " (причина выше).\n";
 }
 
 }  // namespace
 
-void printReport(std::ostream& out, const Report& report) {
-    const RunsSummary summary = summarizeRuns(report);
+void printReport(std::ostream& out, const Result& result) {
+    const RunsSummary summary = summarizeRuns(result);
     const std::array<ScoreSummary, 3>& summaries = summary.scores;
-    const bool several = report.runs.size() > 1;
-    const auto reference = report.reference.scores();
+    const bool several = result.runs.size() > 1;
+    const Scores& reference = result.reference.scores;
 
-    out << "Эталонный процессор: " << report.reference.name << '\n';
-    if (several) out << "Медианы " << report.runs.size() << " прогонов:\n";
+    out << "Эталонный процессор: " << result.reference.name << '\n';
+    if (several) out << "Медианы " << result.runs.size() << " прогонов:\n";
     out << '\n';
     printRow(out, "", {"Ваш ЦП", "Эталон", "Отношение"});
     for (std::size_t i = 0; i < 3; ++i) {
@@ -97,8 +95,8 @@ void printReport(std::ostream& out, const Report& report) {
     }
 
     out << '\n'
-        << "k = " << int{report.runs.back().k} << ", "
+        << "k = " << int{result.runs.back().k} << ", "
         << (several ? "медиана времени прогона " : "время прогона ")
         << fixed(summary.medianSeconds, 3) << " с\n";
-    printLogLine(out, report);
+    printLogLine(out, result);
 }

@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "Report.h"
+#include "Result.h"
 
 // The report for a reader: the scores under the main window's captions beside the reference
 // processor's and their ratio; after several runs the medians, and each score's spread.
-void printReport(std::ostream& out, const Report& report);
+void printReport(std::ostream& out, const Result& result);

@@ -1,0 +1,313 @@
+#include "ResultJson.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// --- Writing ---
+
+template <typename Value>
+json optional(const std::optional<Value>& value) {
+    return value ? json(*value) : json(nullptr);
+}
+
+// A median of an even count of scores may fall halfway between two; the others stay integers.
+json number(double value) {
+    if (isWhole(value)) return static_cast<std::int64_t>(value);
+    return value;
+}
+
+json scoreObject(const Scores& scores) {
+    json object = json::object();
+    for (std::size_t i = 0; i < scores.size(); ++i) object[kKernelKeys[i]] = scores[i];
+    return object;
+}
+
+json logEntry(const std::optional<LogOutcome>& log) {
+    const bool written = log && log->written;
+    return {{"written", written},
+            {"code", log && !written ? optional(log->code) : nullptr},
+            {"error", log && !written ? optional(log->error) : nullptr}};
+}
+
+json kernelConditions(const KernelConditions& c) {
+    return {{"cpu_start", optional(c.cpuStart)},
+            {"cpu_end", optional(c.cpuEnd)},
+            {"migrations", optional(c.migrations)},
+            {"throttle_core", optional(c.throttleCore)},
+            {"throttle_package", optional(c.throttlePackage)},
+            {"mhz", optional(c.mhz)},
+            {"scaling_mhz_start", optional(c.scalingMhzStart)},
+            {"scaling_mhz_end", optional(c.scalingMhzEnd)}};
+}
+
+json conditionsObject(const std::optional<Conditions>& conditions) {
+    if (!conditions) return nullptr;
+    const Conditions& c = *conditions;
+    json kernels = json::object();
+    for (std::size_t i = 0; i < c.kernels.size(); ++i)
+        kernels[kKernelKeys[i]] = kernelConditions(c.kernels[i]);
+    return {{"virtualization", optional(c.virtualization)},
+            {"clocksource", optional(c.clocksource)},
+            {"boost", optional(c.boost)},
+            {"load_average", optional(c.loadAverage)},
+            {"runnable_others", optional(c.runnableOthers)},
+            {"power", optional(c.power)},
+            {"scheduling",
+             {{"policy", optional(c.scheduling.policy)}, {"nice", optional(c.scheduling.nice)}}},
+            {"kernels", kernels}};
+}
+
+// --- Reading ---
+
+// A value inside the document and where it is, so that an error can name the field.
+struct Field {
+    const json& value;
+    std::string path;
+
+    bool has(const char* key) const {
+        return value.is_object() && value.contains(key) && !value.at(key).is_null();
+    }
+    Field operator[](const char* key) const {
+        if (!value.is_object() || !value.contains(key))
+            throw ResultError("не результат: нет поля «" + child(key) + "»");
+        return {value.at(key), child(key)};
+    }
+    Field operator[](std::size_t index) const {
+        return {value.at(index), path + "[" + std::to_string(index) + "]"};
+    }
+    [[noreturn]] void wrong(const char* expected) const {
+        throw ResultError("не результат: поле «" + path + "» должно быть " + expected);
+    }
+    std::string child(const char* key) const { return path.empty() ? key : path + "." + key; }
+};
+
+std::string asText(const Field& f) {
+    if (!f.value.is_string()) f.wrong("строкой");
+    return f.value.get<std::string>();
+}
+
+double asReal(const Field& f) {
+    if (!f.value.is_number()) f.wrong("числом");
+    return f.value.get<double>();
+}
+
+std::int64_t asInteger(const Field& f) {
+    if (!f.value.is_number_integer()) f.wrong("целым числом");
+    return f.value.get<std::int64_t>();
+}
+
+int asInt(const Field& f) {
+    const std::int64_t value = asInteger(f);
+    if (value < INT32_MIN || value > INT32_MAX) f.wrong("целым числом");
+    return static_cast<int>(value);
+}
+
+bool asBool(const Field& f) {
+    if (!f.value.is_boolean()) f.wrong("true или false");
+    return f.value.get<bool>();
+}
+
+// A field that may be missing or null.
+template <typename Read>
+auto maybe(const Field& parent, const char* key, Read read)
+    -> std::optional<decltype(read(parent[key]))> {
+    if (!parent.has(key)) return std::nullopt;
+    return read(parent[key]);
+}
+
+Field object(const Field& f) {
+    if (!f.value.is_object()) f.wrong("объектом");
+    return f;
+}
+
+Scores readScores(const Field& f) {
+    object(f);
+    Scores scores{};
+    for (std::size_t i = 0; i < scores.size(); ++i) scores[i] = asInteger(f[kKernelKeys[i]]);
+    return scores;
+}
+
+std::vector<std::string> readWarnings(const Field& parent) {
+    std::vector<std::string> warnings;
+    if (!parent.has("warnings")) return warnings;
+    const Field list = parent["warnings"];
+    if (!list.value.is_array()) list.wrong("массивом");
+    for (std::size_t i = 0; i < list.value.size(); ++i) warnings.push_back(asText(list[i]));
+    return warnings;
+}
+
+KernelConditions readKernelConditions(const Field& f) {
+    object(f);
+    return {maybe(f, "cpu_start", asInt),
+            maybe(f, "cpu_end", asInt),
+            maybe(f, "migrations", asInteger),
+            maybe(f, "throttle_core", asInteger),
+            maybe(f, "throttle_package", asInteger),
+            maybe(f, "mhz", asReal),
+            maybe(f, "scaling_mhz_start", asReal),
+            maybe(f, "scaling_mhz_end", asReal)};
+}
+
+Conditions readConditions(const Field& f) {
+    object(f);
+    Conditions c;
+    c.virtualization = maybe(f, "virtualization", asText);
+    c.clocksource = maybe(f, "clocksource", asText);
+    c.boost = maybe(f, "boost", asBool);
+    c.loadAverage = maybe(f, "load_average", asReal);
+    c.runnableOthers = maybe(f, "runnable_others", asInt);
+    c.power = maybe(f, "power", asText);
+    if (f.has("scheduling")) {
+        const Field s = object(f["scheduling"]);
+        c.scheduling = {maybe(s, "policy", asText), maybe(s, "nice", asInt)};
+    }
+    if (f.has("kernels")) {
+        const Field kernels = object(f["kernels"]);
+        for (std::size_t i = 0; i < c.kernels.size(); ++i)
+            if (kernels.has(kKernelKeys[i]))
+                c.kernels[i] = readKernelConditions(kernels[kKernelKeys[i]]);
+    }
+    return c;
+}
+
+std::optional<LogOutcome> readLog(const Field& run) {
+    if (!run.has("log")) return std::nullopt;
+    const Field log = object(run["log"]);
+    LogOutcome outcome{asBool(log["written"]), maybe(log, "code", asText),
+                       maybe(log, "error", asText)};
+    // Written as {"written": false, "code": null, "error": null}: nothing was to be logged.
+    if (!outcome.written && !outcome.code && !outcome.error) return std::nullopt;
+    return outcome;
+}
+
+SingleRun readRun(const Field& f) {
+    object(f);
+    SingleRun run;
+    run.k = asInt(f["k"]);
+    run.elapsedSeconds = asReal(f["elapsed_seconds"]);
+    run.scores = readScores(f["scores"]);
+    run.log = readLog(f);
+    if (f.has("conditions")) run.conditions = readConditions(f["conditions"]);
+    run.warnings = readWarnings(f);
+    return run;
+}
+
+Result readDocument(const Field& root) {
+    if (!root.value.is_object()) throw ResultError("не результат: документ не объект JSON");
+    Result result;
+    result.version = asText(root["version"]);
+    result.valid = maybe(root, "valid", asBool).value_or(true);
+    if (root.has("cpu")) {
+        const Field cpu = object(root["cpu"]);
+        result.cpu = {maybe(cpu, "model", asText), maybe(cpu, "governor", asText),
+                      maybe(cpu, "logical", asInt), maybe(cpu, "smt", asBool)};
+    }
+    if (root.has("conditions")) result.conditions = readConditions(root["conditions"]);
+    result.warnings = readWarnings(root);
+    const Field reference = object(root["reference"]);
+    result.reference = {asText(reference["name"]), readScores(reference["scores"])};
+    if (root.has("log")) result.logPath = maybe(object(root["log"]), "path", asText);
+    const Field runs = root["runs"];
+    if (!runs.value.is_array() || runs.value.empty()) runs.wrong("непустым массивом");
+    for (std::size_t i = 0; i < runs.value.size(); ++i) result.runs.push_back(readRun(runs[i]));
+    if (root.has("host")) result.host = Host{maybe(object(root["host"]), "hostname", asText)};
+    return result;
+}
+
+}  // namespace
+
+json toJson(const Result& result) {
+    json runs = json::array();
+    const SingleRun* failedLog = nullptr;
+    for (const SingleRun& run : result.runs) {
+        json entry = {{"k", run.k},
+                      {"elapsed_seconds", run.elapsedSeconds},
+                      {"scores", scoreObject(run.scores)},
+                      {"log", logEntry(run.log)}};
+        if (run.conditions) {
+            entry["conditions"] = conditionsObject(run.conditions);
+            entry["warnings"] = run.warnings;
+        }
+        runs.push_back(entry);
+        if (failedLog == nullptr && run.log && !run.log->written) failedLog = &run;
+    }
+
+    const RunsSummary spread = summarizeRuns(result);
+    json medians = json::object();
+    json summary = json::object();
+    for (std::size_t i = 0; i < spread.scores.size(); ++i) {
+        const ScoreSummary& s = spread.scores[i];
+        medians[kKernelKeys[i]] = number(s.median);
+        summary[kKernelKeys[i]] = {{"median", number(s.median)},
+                                   {"minimum", s.minimum},
+                                   {"maximum", s.maximum},
+                                   {"coefficient_of_variation", optional(s.variation)}};
+    }
+
+    const json lastLog = logEntry(failedLog != nullptr ? failedLog->log : result.runs.back().log);
+    const json log = {{"written", lastLog["written"]},
+                      {"path", optional(result.logPath)},
+                      {"code", lastLog["code"]},
+                      {"error", lastLog["error"]}};
+
+    json document = {
+        {"version", result.version},
+        {"valid", result.valid},
+        {"cpu",
+         {{"model", optional(result.cpu.model)},
+          {"governor", optional(result.cpu.governor)},
+          {"logical", optional(result.cpu.logical)},
+          {"smt", optional(result.cpu.smt)}}},
+        {"conditions", conditionsObject(result.conditions)},
+        {"warnings", result.warnings},
+        {"k", result.runs.back().k},
+        {"elapsed_seconds", spread.medianSeconds},
+        {"scores", medians},
+        {"reference",
+         {{"name", result.reference.name}, {"scores", scoreObject(result.reference.scores)}}},
+        {"log", log},
+        {"runs", runs},
+        {"summary", summary},
+    };
+    if (result.host) document["host"] = {{"hostname", optional(result.host->hostname)}};
+    return document;
+}
+
+Result readResult(std::string_view text) {
+    json document;
+    try {
+        document = json::parse(text);
+    } catch (const json::parse_error& error) {
+        throw ResultError("не JSON: ошибка разбора в байте " + std::to_string(error.byte));
+    }
+    return readDocument({document, ""});
+}
+
+Result readResultFile(const std::filesystem::path& path) {
+    // POSIX calls, so that a directory or an unreadable file is named by its errno.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw ResultError(std::string("не удалось открыть файл: ") + std::strerror(errno));
+    std::string contents;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            close(fd);
+            throw ResultError(std::string("не удалось прочитать файл: ") + std::strerror(error));
+        }
+        contents.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    return readResult(contents);
+}

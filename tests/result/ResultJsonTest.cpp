@@ -1,0 +1,156 @@
+#include "ResultJson.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// Two runs, the first logged, the second not; conditions only partly known, as on a virtual
+// machine without cpufreq.
+Result sampleResult() {
+    Result r;
+    r.version = "1.0.1.3";
+    r.cpu = {"AMD EPYC", std::nullopt, 15, false};
+    Conditions c;
+    c.virtualization = "KVM";
+    c.clocksource = "kvm-clock";
+    c.loadAverage = 1.03;
+    c.runnableOthers = 0;
+    c.scheduling = {"SCHED_OTHER", -20};
+    c.kernels[0] = {3, 3, 0, std::nullopt, std::nullopt, std::nullopt, 2900.0, 2901.5};
+    c.kernels[2].mhz = 2895.25;
+    r.conditions = c;
+    r.warnings = {"virtual_machine"};
+    r.reference = {"AMD K6-2 450", {654, 336, 67}};
+    r.logPath = "/home/user/Quorvel.txt";
+    r.runs.push_back(
+        {10, 1.25, {150000, 30000, 2727}, LogOutcome{true, {}, {}}, c, {"virtual_machine"}});
+    r.runs.push_back({10,
+                      1.5,
+                      {120000, 30001, 2500},
+                      LogOutcome{false, "open_failed", "cannot open"},
+                      c,
+                      {"virtual_machine", "migration"}});
+    return r;
+}
+
+TEST(ResultJson, WritesTheFieldsInTheirPlaces) {
+    const json j = toJson(sampleResult());
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : j.items()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"version", "valid", "cpu", "conditions", "warnings",
+                                              "k", "elapsed_seconds", "scores", "reference", "log",
+                                              "runs", "summary"}));
+    EXPECT_EQ(j["cpu"], json::parse(R"({"model": "AMD EPYC", "governor": null, "logical": 15,
+                                        "smt": false})"));
+    EXPECT_EQ(j["conditions"]["kernels"]["integer"],
+              json::parse(R"({"cpu_start": 3, "cpu_end": 3, "migrations": 0,
+                  "throttle_core": null, "throttle_package": null, "mhz": null,
+                  "scaling_mhz_start": 2900.0, "scaling_mhz_end": 2901.5})"));
+    EXPECT_EQ(j["conditions"]["scheduling"],
+              json::parse(R"({"policy": "SCHED_OTHER", "nice": -20})"));
+    EXPECT_TRUE(j["conditions"]["boost"].is_null());
+    // Medians of two: halfway values stay exact, whole ones stay integers.
+    EXPECT_EQ(j["scores"], json::parse(R"({"integer": 135000, "double": 30000.5,
+                                           "real48": 2613.5})"));
+    EXPECT_DOUBLE_EQ(j["elapsed_seconds"].get<double>(), 1.375);
+    EXPECT_EQ(j["log"], json::parse(R"({"written": false, "path": "/home/user/Quorvel.txt",
+                                        "code": "open_failed", "error": "cannot open"})"));
+    EXPECT_EQ(j["runs"][0]["log"],
+              json::parse(R"({"written": true, "code": null, "error": null})"));
+    EXPECT_EQ(j["runs"][1]["warnings"], json::parse(R"(["virtual_machine", "migration"])"));
+    EXPECT_EQ(j["summary"]["real48"]["minimum"], 2500);
+}
+
+TEST(ResultJson, ReadsBackWhatItWrote) {
+    const Result original = sampleResult();
+    const Result back = readResult(toJson(original).dump());
+    EXPECT_EQ(toJson(back), toJson(original));
+    EXPECT_EQ(back.runs[1].log->error, "cannot open");
+    EXPECT_EQ(back.conditions->kernels[2].mhz, 2895.25);
+    EXPECT_EQ(back.cpu.governor, std::nullopt);
+}
+
+// The first JSON form the console wrote, before it reported conditions.
+TEST(ResultJson, ReadsAResultWithoutConditions) {
+    const Result r = readResult(R"({"version": "1.0.1.3",
+        "cpu": {"model": null, "governor": "performance"}, "k": 2, "elapsed_seconds": 1.2,
+        "scores": {"integer": 7, "double": 8, "real48": 9},
+        "reference": {"name": "AMD K6-2 450", "scores": {"integer": 654, "double": 336,
+                                                         "real48": 67}},
+        "log": {"written": false, "path": null, "error": null},
+        "runs": [{"k": 2, "elapsed_seconds": 1.2, "scores": {"integer": 7, "double": 8,
+                  "real48": 9}, "log": {"written": false, "error": null}, "later": [1]}],
+        "summary": {}, "something_new": true})");
+    EXPECT_TRUE(r.valid);
+    EXPECT_EQ(r.cpu.governor, "performance");
+    EXPECT_FALSE(r.conditions.has_value());
+    EXPECT_TRUE(r.warnings.empty());
+    EXPECT_EQ(r.logPath, std::nullopt);
+    ASSERT_EQ(r.runs.size(), 1u);
+    EXPECT_EQ(r.runs[0].scores, (Scores{7, 8, 9}));
+    EXPECT_EQ(r.runs[0].log, std::nullopt);
+}
+
+struct NotAResult {
+    std::string text;
+    std::string message;
+};
+
+void PrintTo(const NotAResult& c, std::ostream* os) {
+    *os << c.text;
+}
+
+class NotAResultTest : public testing::TestWithParam<NotAResult> {};
+
+TEST_P(NotAResultTest, IsRefusedWithTheFaultNamed) {
+    try {
+        readResult(GetParam().text);
+        FAIL() << "accepted";
+    } catch (const ResultError& error) {
+        EXPECT_EQ(std::string(error.what()), GetParam().message);
+    }
+}
+
+constexpr const char* kReference =
+    R"("reference": {"name": "x", "scores": {"integer": 1, "double": 2, "real48": 3}})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NotAResultTest,
+    testing::Values(
+        NotAResult{"Тест выполнен: 12/22/26", "не JSON: ошибка разбора в байте 1"},
+        NotAResult{"", "не JSON: ошибка разбора в байте 1"},
+        NotAResult{"[1, 2]", "не результат: документ не объект JSON"},
+        NotAResult{R"({"runs": []})", "не результат: нет поля «version»"},
+        NotAResult{std::string(R"({"version": "1", )") + kReference + R"(, "runs": []})",
+                   "не результат: поле «runs» должно быть непустым массивом"},
+        NotAResult{std::string(R"({"version": "1", )") + kReference +
+                       R"(, "runs": [{"k": 2, "elapsed_seconds": 1,
+                         "scores": {"integer": 1, "double": 2.5, "real48": 3}}]})",
+                   "не результат: поле «runs[0].scores.double» должно быть целым числом"},
+        NotAResult{std::string(R"({"version": "1", )") + kReference +
+                       R"(, "runs": [{"k": 2, "elapsed_seconds": 1,
+                         "scores": {"integer": 1, "double": 2, "real48": 3},
+                         "conditions": {"scheduling": {"nice": "low"}}}]})",
+                   "не результат: поле «runs[0].conditions.scheduling.nice» должно быть целым "
+                   "числом"},
+        NotAResult{R"({"version": 1})", "не результат: поле «version» должно быть строкой"}));
+
+TEST(ResultJson, AFileThatCannotBeReadIsNamedByItsReason) {
+    const auto dir = std::filesystem::temp_directory_path();
+    EXPECT_THROW(readResultFile(dir / "no-such-quorvel-result.json"), ResultError);
+    try {
+        readResultFile(dir);
+        FAIL() << "a directory was read";
+    } catch (const ResultError& error) {
+        EXPECT_TRUE(std::string(error.what()).starts_with("не удалось прочитать файл: "))
+            << error.what();
+    }
+}
+
+}  // namespace

@@ -2,13 +2,24 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,6 +69,29 @@ std::string readAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
+
+// Runs body in a child process and returns its exit status, or -1 when it did not exit.
+int inChild(const std::function<int()>& body) {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(body());
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
 
 class ResultsFileTest : public ::testing::Test {
 protected:
@@ -191,6 +225,173 @@ TEST_F(ResultsFileTest, TheRunsLogWritesToItsFileAndKeepsTheStatus) {
     nowhere.append("7", "8", "9");
     EXPECT_FALSE(nowhere.lastStatus().written());
     EXPECT_NE(readAll(file).find(cp1251(U"вычисления): 9\r\n \r\n")), std::string::npos);
+}
+
+TEST_F(ResultsFileTest, OnlyARegularFileIsAppendedToAndNothingElseIsWaitedFor) {
+    const struct {
+        const char* name;
+        std::function<bool(const fs::path&)> make;
+    } cases[] = {
+        {"FIFO without a reader", [](const fs::path& p) { return mkfifo(p.c_str(), 0600) == 0; }},
+        {"device", [](const fs::path& p) { return symlink("/dev/null", p.c_str()) == 0; }},
+        {"socket",
+         [](const fs::path& p) {
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             p.string().copy(address.sun_path, sizeof address.sun_path - 1);
+             const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+             const bool bound =
+                 bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+             close(s);
+             return bound;
+         }},
+    };
+    for (const auto& c : cases) {
+        fs::remove(file);
+        ASSERT_TRUE(c.make(file)) << c.name;
+        const AppendStatus status = appendRecord(file, stamp, "1", "2", "3");
+        EXPECT_EQ(status.outcome, AppendStatus::Outcome::NotRegularFile) << c.name;
+        EXPECT_EQ(status.code(), std::string("not_regular_file")) << c.name;
+        EXPECT_EQ(status.message(), "это не обычный файл, а канал, устройство или сокет");
+    }
+}
+
+// RLIMIT_FSIZE with SIGXFSZ ignored stops a write at a chosen file size, as a full disk does,
+// and fails the next one with EFBIG. The limit is set in a child: it cannot be raised again.
+TEST_F(ResultsFileTest, AWriteThatStopsShortLeavesTheFileAsItWas) {
+    const struct {
+        const char* name;
+        std::optional<std::string> before;  // none: no file
+        off_t room;                         // bytes the limit allows past what is there
+    } cases[] = {
+        {"part of the record fits after earlier records", "earlier\r\n", 50},
+        {"nothing fits after earlier records", "earlier\r\n", 0},
+        {"a new file takes part of the record", std::nullopt, 96},
+        {"a new file takes nothing", std::nullopt, 0},
+        {"an empty file that was there", "", 0},
+    };
+    const std::string record = expectedRecord("12/22/26 14:05:09", "1", "2", "3");
+    for (const auto& c : cases) {
+        fs::remove(file);
+        if (c.before) std::ofstream(file, std::ios::binary) << *c.before;
+        const off_t limit = static_cast<off_t>(c.before ? c.before->size() : 0) + c.room;
+        const int child = inChild([&] {
+            const rlimit size{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+            if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &size) != 0)
+                return 3;
+            const AppendStatus status = appendRecord(file, stamp, "1", "2", "3");
+            return status.outcome == AppendStatus::Outcome::WriteFailed && status.error == EFBIG &&
+                           !status.fragmentLeft && status.code() == std::string("write_failed") &&
+                           status.message().starts_with("не удалось записать: ")
+                       ? 0
+                       : 1;
+        });
+        EXPECT_EQ(child, 0) << c.name;
+        EXPECT_EQ(fs::exists(file), c.before.has_value()) << c.name;
+        if (c.before) {
+            EXPECT_EQ(readAll(file), *c.before) << c.name;
+        }
+
+        // The next record, with room, follows what was there directly.
+        ASSERT_TRUE(appendRecord(file, stamp, "1", "2", "3").written()) << c.name;
+        EXPECT_EQ(readAll(file), c.before.value_or("") + record) << c.name;
+    }
+}
+
+// flock() locks belong to an open file, so a second open in this process contends as another
+// program's would.
+int openLocked(const fs::path& path) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd >= 0 && flock(fd, LOCK_EX) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool stillRunning(pid_t pid) {
+    return waitpid(pid, nullptr, WNOHANG) == 0;
+}
+
+TEST_F(ResultsFileTest, AnAppendWaitsForTheLockAndThenWritesToTheFileTheNameNames) {
+    using namespace std::chrono_literals;
+    const std::string record = expectedRecord("12/22/26 14:05:09", "1", "2", "3");
+    const fs::path moved = dir / "moved.txt";
+    const struct {
+        const char* name;
+        std::function<void()> whileWaiting;  // done by the holder of the lock
+        std::string expected;                // at the name afterwards
+    } cases[] = {
+        {"the file stays", [] {}, "old\r\n" + record},
+        {"the file is removed", [&] { fs::remove(file); }, record},
+        {"the file is renamed", [&] { fs::rename(file, moved); }, record},
+    };
+    for (const auto& c : cases) {
+        fs::remove(file);
+        fs::remove(moved);
+        std::ofstream(file, std::ios::binary) << "old\r\n";
+        const int held = openLocked(file);
+        ASSERT_GE(held, 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(held);  // the lock is the open file's, which the child shares
+            _exit(appendRecord(file, stamp, "1", "2", "3").written() ? 0 : 1);
+        }
+
+        std::this_thread::sleep_for(300ms);  // the child has opened the file and waits
+        EXPECT_TRUE(stillRunning(pid)) << c.name;
+        c.whileWaiting();
+        close(held);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
+        EXPECT_EQ(readAll(file), c.expected) << c.name;
+        if (fs::exists(moved)) {
+            EXPECT_EQ(readAll(moved), "old\r\n") << c.name;
+        }
+    }
+}
+
+TEST_F(ResultsFileTest, ALockHeldTooLongGivesUpAndLeavesTheFile) {
+    std::ofstream(file, std::ios::binary) << "old\r\n";
+    const int held = openLocked(file);
+    ASSERT_GE(held, 0);
+    const auto start = std::chrono::steady_clock::now();
+    const AppendStatus status = appendRecord(file, stamp, "1", "2", "3");
+    const auto waited = std::chrono::steady_clock::now() - start;
+    close(held);
+    EXPECT_EQ(status.outcome, AppendStatus::Outcome::LockFailed);
+    EXPECT_EQ(status.code(), std::string("lock_failed"));
+    EXPECT_EQ(status.message(), "файл слишком долго занят другой программой");
+    EXPECT_LT(waited, std::chrono::seconds(15));
+    EXPECT_EQ(readAll(file), "old\r\n");
+}
+
+// Locales compiled for the tests (see tests/make-test-locales.sh).
+bool haveTestLocale(const std::string& name) {
+    return fs::is_directory(fs::path(QUORVEL_TEST_LOCALES) / name);
+}
+
+TEST_F(ResultsFileTest, AStampFieldThatWindows1251CannotHoldTakesTheCForm) {
+    const ScopedEnv locales("LOCPATH", QUORVEL_TEST_LOCALES);
+    const struct {
+        const char* locale;
+        const char *date, *time;  // shapes, see hasShape
+    } cases[] = {
+        {"ru_RU.UTF-8", "dd.dd.dddd", "dd:dd:dd"},  // the locale's own form
+        {"ja_JP.UTF-8", "dd/dd/dd", "dd:dd:dd"},    // 2026年12月22日, 04時08分58秒
+        {"fa_IR.UTF-8", "dd/dd/dd", "dd:dd:dd"},    // Persian digits
+    };
+    for (const auto& c : cases) {
+        if (!haveTestLocale(c.locale)) {
+            ADD_FAILURE() << "test locale " << c.locale << " was not compiled";
+            continue;
+        }
+        const RecordStamp now = localStamp(c.locale);
+        EXPECT_TRUE(hasShape(now.date, c.date)) << c.locale << ": " << now.date;
+        EXPECT_TRUE(hasShape(now.time, c.time)) << c.locale << ": " << now.time;
+    }
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
 #include <sys/resource.h>
 
 void raisePriority() {
+    sched_param normal{};
+    normal.sched_priority = 0;
+    pthread_setschedparam(pthread_self(), SCHED_OTHER, &normal);
+
     // What the process may take depends on its capabilities and RLIMIT_NICE, so the lowest
     // value that the kernel accepts is found by asking, never going above the current one.
     errno = 0;
@@ -15,8 +19,4 @@ void raisePriority() {
         for (int nice = -20; nice < current; ++nice)
             if (setpriority(PRIO_PROCESS, 0, nice) == 0) break;
     }
-
-    sched_param param{};
-    param.sched_priority = sched_get_priority_max(SCHED_FIFO);
-    pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
 }

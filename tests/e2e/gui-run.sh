@@ -3,9 +3,9 @@
 # with its client area, a click on "Начать тест" runs the benchmark and writes one record,
 # "О программе" opens its window and "ОК" closes it, "Выход" ends the program with status 0.
 # Usage: gui-run.sh QUORVEL [--unprivileged] [--screenshot FILE]
-#   --unprivileged  run the program without the right to real-time priority: as nobody (from a
-#                   copy in the scratch directory) when the test runs as root, with a real-time
-#                   priority limit of 0 in any case
+#   --unprivileged  run the program without the right to a higher priority: as nobody (from a
+#                   copy in the scratch directory) when the test runs as root, with nice and
+#                   real-time priority limits of 0 in any case
 #   --screenshot    save a picture of the main window after the run into FILE (PNG)
 set -euo pipefail
 # shellcheck source=tests/e2e/lib.sh
@@ -39,7 +39,7 @@ if $unprivileged && ((EUID == 0)); then
     as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --pdeathsig KILL --)
 fi
 limits=()
-$unprivileged && limits=(prlimit --rtprio=0 --)
+$unprivileged && limits=(prlimit --rtprio=0 --nice=0 --)
 cd "$scratch"
 start_background "${limits[@]}" "${as_user[@]}" env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" \
     LC_ALL=C.UTF-8 LANG=C.UTF-8 HOME="$scratch" XDG_RUNTIME_DIR="$scratch/runtime" \
@@ -58,10 +58,16 @@ window_geometry "$main"
 [[ ${WIDTH}x$HEIGHT == 353x273 ]] || fail "the main window's client area is ${WIDTH}x$HEIGHT, not 353x273"
 main_x=$X main_y=$Y
 
+# The normal class always (a real-time one would be throttled during a run), at the lowest nice
+# value the program may take.
 policy=$(chrt -p "$quorvel_pid" | sed -n 's/.*scheduling policy: //p')
-echo "quorvel runs as $(ps -o user= -p "$quorvel_pid"), scheduling policy $policy"
+niceness=$(ps -o ni= -p "$quorvel_pid" | tr -d ' ')
+echo "quorvel runs as $(ps -o user= -p "$quorvel_pid"), scheduling policy $policy, nice $niceness"
+[[ $policy == SCHED_OTHER ]] || fail "quorvel runs in $policy, not in the normal class"
 if $unprivileged; then
-    [[ $policy == SCHED_OTHER ]] || fail "quorvel got $policy without the right to it"
+    ((niceness == $(nice))) || fail "quorvel changed its nice value to $niceness without the right"
+elif ((EUID == 0)); then
+    ((niceness == -20)) || fail "quorvel runs at nice $niceness as root, not at -20"
 fi
 
 # Buttons are clicked in their middles, at their places in the window's client area.

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <locale.h>
+
+// Reading "Quorvel.txt" back: the records that ResultsFile appends (see ResultsFile.h), in
+// Windows-1251 with CR LF line ends. The reader never changes the file. A record that is
+// damaged (cut short, a score that is no number) or text that is no record at all is reported
+// with its line number and skipped; the records around it still count.
+
+struct CalendarDate {
+    int year, month, day;
+    bool operator==(const CalendarDate&) const = default;
+};
+
+struct WallClockTime {
+    int hour, minute, second;
+    bool operator==(const WallClockTime&) const = default;
+};
+
+// The strptime patterns a record's date and time are tried with, in order, each with the locale
+// whose names (of months, of AM and PM) it reads.
+struct StampPatterns {
+    struct Pattern {
+        std::string format;
+        std::shared_ptr<std::remove_pointer_t<locale_t>> locale;
+    };
+    std::vector<Pattern> date, time;
+
+    // The LC_TIME locale's short date and time patterns, then the C locale's: the forms the
+    // results file writes.
+    static StampPatterns fromEnvironment();
+    // %m/%d/%y and %H:%M:%S only.
+    static StampPatterns cLocale();
+    // The C locale's names, with these patterns tried before the C locale's own.
+    static StampPatterns withPatterns(const std::string& date, const std::string& time);
+};
+
+struct HistoryRun {
+    // The record's first line in the file and its number among the file's readable runs, both
+    // from 1; 0 where a read from the end did not reach the file's start.
+    std::size_t line = 0;
+    std::size_t place = 0;
+    std::string dateText, timeText;    // as written, in UTF-8
+    std::optional<CalendarDate> date;  // where the text follows one of the patterns
+    std::optional<WallClockTime> time;
+    std::array<std::int64_t, 3> scores{};  // integer, double, 48-bit
+
+    // "Прогон 22.12.2026 14:05:09"; a run whose date is only text is named by its place,
+    // "Прогон 7".
+    std::string label() const;
+};
+
+struct SkippedRecord {
+    enum class Reason { Foreign, Incomplete, UnexpectedLine, BadScore };
+    std::size_t line;  // the first line of what was skipped, from 1
+    Reason reason;
+    bool operator==(const SkippedRecord&) const = default;
+};
+
+// "foreign", "incomplete", "unexpected_line", "bad_score": stable names for scripts.
+std::string_view reasonCode(SkippedRecord::Reason reason);
+// The same in words, in Russian.
+std::string_view reasonText(SkippedRecord::Reason reason);
+
+struct ResultsHistory {
+    std::vector<HistoryRun> runs;  // in the file's order, oldest first
+    std::vector<SkippedRecord> skipped;
+};
+
+// The records of a whole file's bytes.
+ResultsHistory parseResults(std::string_view bytes, const StampPatterns& patterns);
+
+class ResultsReadError : public std::runtime_error {
+public:
+    enum class Code { OpenFailed, NotRegularFile, Busy, ReadFailed };
+    ResultsReadError(Code code, int error, const std::string& path);
+    Code code() const { return code_; }
+    int error() const { return error_; }  // the errno of a failed call, or 0
+
+private:
+    Code code_;
+    int error_;
+};
+
+// The file's records. Only a regular file is read: it is opened without blocking (a FIFO
+// without a writer would otherwise hang the reader) and held under a shared lock, so that
+// Quorvel's writers never add a record halfway through the read; a writer that holds the lock
+// for more than two seconds makes the read fail as busy. Throws ResultsReadError.
+ResultsHistory readResults(const std::string& path, const StampPatterns& patterns);
+
+// The last `count` runs of the file, read from its end so that a long file costs no more than
+// its last records. Where the part read holds a damaged record, or a run whose date is only
+// text (its label needs its place), the whole file is read to number them; `skipped` lists
+// what was skipped after the first of the runs returned. Throws ResultsReadError.
+ResultsHistory readLastResults(const std::string& path, std::size_t count,
+                               const StampPatterns& patterns);

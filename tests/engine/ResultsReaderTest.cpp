@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ResultsReader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Reason = SkippedRecord::Reason;
+
+}  // namespace
+
+void PrintTo(const SkippedRecord& s, std::ostream* os) {
+    *os << "line " << s.line << " " << reasonCode(s.reason);
+}
+
+namespace {
+
+// Windows-1251 puts А..я (U+0410..U+044F) at C0..FF and keeps ASCII: enough for every text of
+// a record, and written independently of the reader's iconv.
+std::string cp1251(std::u32string_view text) {
+    std::string out;
+    for (char32_t c : text) {
+        if (c < 0x80)
+            out += static_cast<char>(c);
+        else if (c >= 0x410 && c <= 0x44f)
+            out += static_cast<char>(0xc0 + (c - 0x410));
+        else
+            ADD_FAILURE() << "no Windows-1251 form in this test for U+" << std::hex << unsigned(c);
+    }
+    return out;
+}
+
+const std::string kHeader = cp1251(U"Тест выполнен: ");
+const std::string kInteger = cp1251(U"Скорость арефметичесцих вычислений (32-битные вычисления): ");
+const std::string kDouble =
+    cp1251(U"Скорость вычислений с плавающей точкой (64-битные вычисления): ");
+const std::string kReal48 =
+    cp1251(U"Скорость вычислений с плавающей точкой в ALU (48-битные вычисления): ");
+
+std::string record(const std::string& stamp, const std::string& a, const std::string& b,
+                   const std::string& c) {
+    return kHeader + stamp + "\r\n" + kInteger + a + "\r\n" + kDouble + b + "\r\n" + kReal48 + c +
+           "\r\n \r\n";
+}
+
+const std::string kGood = record("12/22/26 14:05:09", "6000", "5000", "1500");
+
+struct ExpectedRun {
+    std::size_t line, place;
+    std::array<std::int64_t, 3> scores;
+    std::string label;
+};
+
+struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<ExpectedRun> runs;
+    std::vector<SkippedRecord> skipped;
+};
+
+TEST(ResultsReaderTest, GoodDamagedAndForeignRecords) {
+    const Case cases[] = {
+        {"empty file", "", {}, {}},
+        {"one record", kGood, {{1, 1, {6000, 5000, 1500}, "Прогон 22.12.2026 14:05:09"}}, {}},
+        {"two records, the second negative and without a leading zero",
+         kGood + record("01/02/27 9:05:07", "-4", "0", "123456789012345"),
+         {{1, 1, {6000, 5000, 1500}, "Прогон 22.12.2026 14:05:09"},
+          {6, 2, {-4, 0, 123456789012345}, "Прогон 02.01.2027 09:05:07"}},
+         {}},
+        {"foreign text before and after",
+         "hello\r\nworld\r\n" + kGood + "\r\n",
+         {{3, 1, {6000, 5000, 1500}, "Прогон 22.12.2026 14:05:09"}},
+         {{1, Reason::Foreign}, {8, Reason::Foreign}}},
+        {"a record cut short, then a whole one",
+         kHeader + "12/21/26 10:00:00\r\n" + kInteger + "1\r\n" + kGood,
+         {{3, 1, {6000, 5000, 1500}, "Прогон 22.12.2026 14:05:09"}},
+         {{1, Reason::Incomplete}}},
+        {"a fragment with the next record glued onto it",
+         kHeader + "12/21/26 10:00:00\r\n" + kInteger + "160" + kGood,
+         {{2, 1, {6000, 5000, 1500}, "Прогон 22.12.2026 14:05:09"}},
+         {{1, Reason::Incomplete}}},
+        {"the file ends inside the last record",
+         kGood + kHeader + "12/23/26 10:00:00\r\n" + kInteger + "1\r\n" + kDouble,
+         {{1, 1, {6000, 5000, 1500}, "Прогон 22.12.2026 14:05:09"}},
+         {{6, Reason::Incomplete}}},
+        {"a score that is no integer",
+         record("12/21/26 10:00:00", "12.5", "1", "1") + kGood,
+         {{6, 1, {6000, 5000, 1500}, "Прогон 22.12.2026 14:05:09"}},
+         {{1, Reason::BadScore}}},
+        {"an empty score", record("12/21/26 10:00:00", "1", "", "1"), {}, {{1, Reason::BadScore}}},
+        {"the lines in the wrong order",
+         kHeader + "12/21/26 10:00:00\r\n" + kDouble + "1\r\n" + kInteger + "1\r\n" + kReal48 +
+             "1\r\n \r\n" + kGood,
+         {{6, 1, {6000, 5000, 1500}, "Прогон 22.12.2026 14:05:09"}},
+         {{1, Reason::UnexpectedLine}}},
+        {"no closing line",
+         kHeader + "12/21/26 10:00:00\r\n" + kInteger + "1\r\n" + kDouble + "1\r\n" + kReal48 +
+             "1\r\nx\r\n" + kGood,
+         {{6, 1, {6000, 5000, 1500}, "Прогон 22.12.2026 14:05:09"}},
+         {{1, Reason::UnexpectedLine}}},
+        {"a date kept as text is named by its place",
+         kGood + record("xx/xx/xx xx:xx:xx", "1", "2", "3"),
+         {{1, 1, {6000, 5000, 1500}, "Прогон 22.12.2026 14:05:09"}, {6, 2, {1, 2, 3}, "Прогон 2"}},
+         {}},
+        {"no such day",
+         record("02/29/27 10:00:00", "1", "2", "3"),
+         {{1, 1, {1, 2, 3}, "Прогон 1"}},
+         {}},
+        {"a byte Windows-1251 leaves unassigned",
+         record("12/22/26\x98 10:00:00", "1", "2", "3"),
+         {{1, 1, {1, 2, 3}, "Прогон 1"}},
+         {}},
+        {"line ends without CR",
+         "x\n" + kHeader + "12/22/26 14:05:09\n" + kInteger + "1\n" + kDouble + "2\n" + kReal48 +
+             "3\n \n",
+         {{2, 1, {1, 2, 3}, "Прогон 22.12.2026 14:05:09"}},
+         {{1, Reason::Foreign}}},
+    };
+    const StampPatterns patterns = StampPatterns::cLocale();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ResultsHistory history = parseResults(c.bytes, patterns);
+        ASSERT_EQ(history.runs.size(), c.runs.size());
+        for (std::size_t i = 0; i < c.runs.size(); ++i) {
+            EXPECT_EQ(history.runs[i].line, c.runs[i].line) << i;
+            EXPECT_EQ(history.runs[i].place, c.runs[i].place) << i;
+            EXPECT_EQ(history.runs[i].scores, c.runs[i].scores) << i;
+            EXPECT_EQ(history.runs[i].label(), c.runs[i].label) << i;
+        }
+        EXPECT_EQ(history.skipped, c.skipped);
+    }
+}
+
+TEST(ResultsReaderTest, DatesAndTimesFollowTheLocalesPatternOrTheCLocales) {
+    const struct {
+        const char* name;
+        StampPatterns patterns;
+        std::string stamp;
+        std::optional<CalendarDate> date;
+        std::optional<WallClockTime> time;
+        std::string dateText, timeText;
+    } cases[] = {
+        {"C", StampPatterns::cLocale(), "12/22/26 14:05:09", CalendarDate{2026, 12, 22},
+         WallClockTime{14, 5, 9}, "12/22/26", "14:05:09"},
+        {"Russian", StampPatterns::withPatterns("%d.%m.%Y", "%H:%M:%S"), "22.12.2026 9:05:07",
+         CalendarDate{2026, 12, 22}, WallClockTime{9, 5, 7}, "22.12.2026", "9:05:07"},
+        {"C beside another locale", StampPatterns::withPatterns("%d.%m.%Y", "%H:%M:%S"),
+         "12/22/26 14:05:09", CalendarDate{2026, 12, 22}, WallClockTime{14, 5, 9}, "12/22/26",
+         "14:05:09"},
+        {"12-hour clock", StampPatterns::withPatterns("%m/%d/%Y", "%I:%M:%S %p"),
+         "12/22/2026 02:05:09 PM", CalendarDate{2026, 12, 22}, WallClockTime{14, 5, 9},
+         "12/22/2026", "02:05:09 PM"},
+        {"another locale's date in C", StampPatterns::cLocale(), "22.12.2026 9:05:07", std::nullopt,
+         WallClockTime{9, 5, 7}, "22.12.2026", "9:05:07"},
+        {"no known form", StampPatterns::cLocale(), "2026?12?22? 14?05?09?", std::nullopt,
+         std::nullopt, "2026?12?22?", "14?05?09?"},
+        {"no time at all", StampPatterns::cLocale(), "12/22/26", std::nullopt, std::nullopt,
+         "12/22/26", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ResultsHistory history = parseResults(record(c.stamp, "1", "2", "3"), c.patterns);
+        ASSERT_EQ(history.runs.size(), 1u);
+        const HistoryRun& run = history.runs[0];
+        EXPECT_EQ(run.date, c.date);
+        EXPECT_EQ(run.time, c.time);
+        EXPECT_EQ(run.dateText, c.dateText);
+        EXPECT_EQ(run.timeText, c.timeText);
+    }
+}
+
+TEST(ResultsReaderTest, TextsAreReadAsWindows1251) {
+    const ResultsHistory history = parseResults(
+        record(cp1251(U"22 дек 2026") + " 14:05:09", "1", "2", "3"), StampPatterns::cLocale());
+    ASSERT_EQ(history.runs.size(), 1u);
+    EXPECT_EQ(history.runs[0].dateText, "22 дек 2026");
+    EXPECT_EQ(history.runs[0].timeText, "14:05:09");
+}
+
+class ResultsFileReadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quorvel-reader-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        file = dir / "Quorvel.txt";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    void write(const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
+
+    fs::path dir, file;
+    const StampPatterns patterns = StampPatterns::cLocale();
+};
+
+std::string numberedRecords(int first, int last) {
+    std::string bytes;
+    for (int i = first; i <= last; ++i)
+        bytes += record("12/22/26 14:05:09", std::to_string(i), "2", "3");
+    return bytes;
+}
+
+TEST_F(ResultsFileReadTest, TheLastRunsOfALongFileComeFromItsEnd) {
+    write(numberedRecords(1, 5000));  // about 1.2 MB
+    const ResultsHistory last = readLastResults(file, 10, patterns);
+    ASSERT_EQ(last.runs.size(), 10u);
+    for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(last.runs[i].scores[0], 4991 + int(i));
+    // The file's start was never reached, so the runs go unnumbered.
+    EXPECT_EQ(last.runs.front().place, 0u);
+    EXPECT_TRUE(last.skipped.empty());
+
+    const ResultsHistory all = readResults(file, patterns);
+    ASSERT_EQ(all.runs.size(), 5000u);
+    EXPECT_EQ(all.runs.back().line, 24996u);
+}
+
+TEST_F(ResultsFileReadTest, ATailThatNeedsNumbersIsNumberedFromTheStart) {
+    write(numberedRecords(1, 3000) + "foreign\r\n" + numberedRecords(3001, 3004) +
+          record("??", "9", "9", "9"));
+    const ResultsHistory last = readLastResults(file, 3, patterns);
+    ASSERT_EQ(last.runs.size(), 3u);
+    EXPECT_EQ(last.runs[2].label(), "Прогон 3005");
+    EXPECT_EQ(last.runs[2].line, 3005u * 5 - 4 + 1);
+    EXPECT_TRUE(last.skipped.empty());  // the foreign line lies before the three runs
+
+    const ResultsHistory five = readLastResults(file, 6, patterns);
+    ASSERT_EQ(five.runs.size(), 6u);
+    ASSERT_EQ(five.skipped.size(), 1u);
+    EXPECT_EQ(five.skipped[0], (SkippedRecord{3000 * 5 + 1, Reason::Foreign}));
+}
+
+TEST_F(ResultsFileReadTest, AShortFileGivesWhatItHas) {
+    write(numberedRecords(1, 3));
+    const ResultsHistory last = readLastResults(file, 10, patterns);
+    ASSERT_EQ(last.runs.size(), 3u);
+    EXPECT_EQ(last.runs[0].place, 1u);
+    EXPECT_TRUE(readLastResults(file, 0, patterns).runs.empty());
+}
+
+TEST_F(ResultsFileReadTest, OnlyAnExistingRegularFileIsRead) {
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        fs::path path;
+        ResultsReadError::Code code;
+    } cases[] = {
+        {"missing", dir / "missing.txt", ResultsReadError::Code::OpenFailed},
+        {"a directory", dir, ResultsReadError::Code::NotRegularFile},
+        {"a FIFO without a writer", dir / "fifo", ResultsReadError::Code::NotRegularFile},
+        {"a character device", "/dev/null", ResultsReadError::Code::NotRegularFile},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool fromEnd : {false, true}) {
+            try {
+                fromEnd ? readLastResults(c.path, 10, patterns) : readResults(c.path, patterns);
+                ADD_FAILURE() << "read without an error";
+            } catch (const ResultsReadError& error) {
+                EXPECT_EQ(error.code(), c.code);
+                EXPECT_NE(std::string(error.what()).find(c.path.string()), std::string::npos)
+                    << error.what();
+            }
+        }
+    }
+}
+
+TEST_F(ResultsFileReadTest, TheReaderWaitsForAWriterThatHoldsTheLock) {
+    write(numberedRecords(1, 1));
+    const int writer = open(file.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(flock(writer, LOCK_EX), 0);
+    std::thread appender([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const std::string more = numberedRecords(2, 2);
+        EXPECT_EQ(::write(writer, more.data(), more.size()), ssize_t(more.size()));
+        flock(writer, LOCK_UN);
+    });
+    const ResultsHistory history = readResults(file, patterns);
+    appender.join();
+    close(writer);
+    EXPECT_EQ(history.runs.size(), 2u);  // never the file as it was before the append
+}
+
+TEST_F(ResultsFileReadTest, AWriterThatNeverLetsGoMakesTheReadFailAsBusy) {
+    write(numberedRecords(1, 1));
+    const int writer = open(file.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(flock(writer, LOCK_EX), 0);
+    try {
+        readResults(file, patterns);
+        ADD_FAILURE() << "read under another's exclusive lock";
+    } catch (const ResultsReadError& error) {
+        EXPECT_EQ(error.code(), ResultsReadError::Code::Busy);
+    }
+    close(writer);
+}
+
+}  // namespace

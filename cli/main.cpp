@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include "Commands.h"
 #include "ConsoleRun.h"
 #include "FloatingEnvironment.h"
 #include "Options.h"
@@ -12,6 +13,8 @@
 
 int main(int argc, char* argv[]) {
     setFloatingEnvironment();
+    const Console console{std::cout, std::cerr, isatty(STDERR_FILENO) == 1};
+    if (const auto status = runCommand(argc, argv, console)) return *status;
 
     const ParsedOptions parsed = parseOptions(argc, argv);
     if (!parsed.ok()) {
@@ -29,6 +32,5 @@ int main(int argc, char* argv[]) {
 
     raisePriority();
     HardwareEngine engine;
-    return runConsoleBenchmark(parsed.options, engine,
-                               {std::cout, std::cerr, isatty(STDERR_FILENO) == 1});
+    return runConsoleBenchmark(parsed.options, engine, console);
 }

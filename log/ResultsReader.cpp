@@ -302,15 +302,24 @@ StampPatterns StampPatterns::fromEnvironment() {
     return patterns;
 }
 
+std::string HistoryRun::shownDate() const {
+    if (!date) return dateText;
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d.%02d.%04d", date->day, date->month, date->year);
+    return text;
+}
+
+std::string HistoryRun::shownTime() const {
+    if (!time) return timeText;
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", time->hour, time->minute, time->second);
+    return text;
+}
+
 std::string HistoryRun::label() const {
     if (!date) return "Прогон " + std::to_string(place);
-    char text[64];
-    if (time)
-        std::snprintf(text, sizeof text, "Прогон %02d.%02d.%04d %02d:%02d:%02d", date->day,
-                      date->month, date->year, time->hour, time->minute, time->second);
-    else
-        std::snprintf(text, sizeof text, "Прогон %02d.%02d.%04d", date->day, date->month,
-                      date->year);
+    std::string text = "Прогон " + shownDate();
+    if (time) text.append(" ").append(shownTime());
     return text;
 }
 

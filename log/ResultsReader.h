@@ -56,6 +56,9 @@ struct HistoryRun {
     std::optional<WallClockTime> time;
     std::array<std::int64_t, 3> scores{};  // integer, double, 48-bit
 
+    // "22.12.2026" and "14:05:09", or the texts as written where they follow no pattern.
+    std::string shownDate() const;
+    std::string shownTime() const;
     // "Прогон 22.12.2026 14:05:09"; a run whose date is only text is named by its place,
     // "Прогон 7".
     std::string label() const;

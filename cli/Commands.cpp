@@ -1,0 +1,17 @@
+#include "Commands.h"
+
+#include <string_view>
+
+#include <unistd.h>
+
+#include "HistoryCommand.h"
+#include "Terminal.h"
+
+std::optional<int> runCommand(int argc, char* argv[], const Console& console) {
+    if (argc < 2) return std::nullopt;
+    const std::string_view command = argv[1];
+    if (command == "history")
+        return runHistoryCommand(argc - 1, argv + 1, console,
+                                 {terminalColumns(STDOUT_FILENO), outputHasBlocks()});
+    return std::nullopt;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// What the console's output can show.
+
+// The width of the terminal on fd, else $COLUMNS, else 80.
+std::size_t terminalColumns(int fd);
+
+// The character set the console's texts are written in: the locale's where it has Cyrillic
+// letters (Windows-1251, KOI8-R, ISO-8859-5), UTF-8 otherwise.
+std::string_view outputCharset();
+
+// Whether that character set has the block characters (U+2588 and its eighths) of a bar.
+bool outputHasBlocks();

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include "CompareCommand.h"
 #include "HistoryCommand.h"
 #include "Terminal.h"
 
@@ -13,5 +14,6 @@ std::optional<int> runCommand(int argc, char* argv[], const Console& console) {
     if (command == "history")
         return runHistoryCommand(argc - 1, argv + 1, console,
                                  {terminalColumns(STDOUT_FILENO), outputHasBlocks()});
+    if (command == "compare") return runCompareCommand(argc - 1, argv + 1, console);
     return std::nullopt;
 }

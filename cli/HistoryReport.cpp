@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "Captions.h"
+#include "TextColumns.h"
 
 namespace {
 
@@ -17,22 +18,6 @@ constexpr std::string_view kScoreColumns[] = {"32 бита", "64 бита", "48 
 constexpr std::string_view kEighths[] = {"▏", "▎", "▍", "▌", "▋", "▊", "▉"};
 constexpr std::string_view kFullBlock = "█";
 constexpr std::size_t kNarrowestBar = 10;
-
-// Columns are counted in characters, and the texts are UTF-8.
-std::size_t characters(std::string_view text) {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
-
-std::string padRight(std::string_view text, std::size_t width) {
-    const std::size_t length = characters(text);
-    return std::string(text) + std::string(width > length ? width - length : 0, ' ');
-}
-
-std::string padLeft(std::string_view text, std::size_t width) {
-    const std::size_t length = characters(text);
-    return std::string(width > length ? width - length : 0, ' ') + std::string(text);
-}
 
 // Where a run's date and time are texts of another length, the columns widen to the longest.
 struct Columns {

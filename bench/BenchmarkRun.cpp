@@ -2,11 +2,14 @@
 
 #include <cstdlib>
 
+#include "KernelCheck.h"
 #include "Score.h"
 
 namespace {
 
-std::string scoreCaption(const KernelResult& result) {
+// A kernel that did not end on its bound has no score to show.
+std::string scoreCaption(Caption kernel, std::uint8_t k, const KernelResult& result) {
+    checkCounter(kernel, k, result);
     return scoreText(score(-result.x, rtime_u(result.t1, result.t2)));
 }
 
@@ -33,16 +36,18 @@ void BenchmarkRun::run(std::uint8_t& k) {
         window_.showProgress();
         window_.processMessages();
 
-        window_.setCaption(Caption::Integer, scoreCaption(engine_.integerKernel(k)));
+        window_.setCaption(Caption::Integer,
+                           scoreCaption(Caption::Integer, k, engine_.integerKernel(k)));
         window_.setProgress(1);
         window_.processMessages();
 
-        window_.setCaption(Caption::Double, scoreCaption(engine_.doubleKernel(k)));
+        window_.setCaption(Caption::Double,
+                           scoreCaption(Caption::Double, k, engine_.doubleKernel(k)));
         window_.setProgress(2);
         window_.processMessages();
 
         real48 = engine_.real48Kernel(k);
-        window_.setCaption(Caption::Real48, scoreCaption(real48));
+        window_.setCaption(Caption::Real48, scoreCaption(Caption::Real48, k, real48));
         window_.setProgress(3);
         window_.hideProgress();
 
@@ -58,7 +63,8 @@ void BenchmarkRun::run(std::uint8_t& k) {
         }
         acceptedSeconds_ = seconds;
     } catch (...) {
-        // A floating error ends the command; the window must not stay locked behind it.
+        // A floating error or a kernel that miscounted ends the command; the window must not
+        // stay locked behind it.
         restoreIdle();
         throw;
     }

@@ -76,6 +76,8 @@ public:
         : window_(window), engine_(engine), log_(log) {}
 
     // k belongs to the caller and is only ever 2, 10, 50 or 250; it keeps its last value.
+    // Throws a FloatingPointError, or a KernelMiscount when a kernel did not end on its bound;
+    // either way the run logs and charts nothing and leaves the window idle.
     void run(std::uint8_t& k);
 
     // The whole time of the last accepted run, from before the progress window was shown to

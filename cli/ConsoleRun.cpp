@@ -3,8 +3,10 @@
 #include <filesystem>
 
 #include "CpuInfo.h"
+#include "ExitStatus.h"
 #include "FloatingPointError.h"
 #include "JsonReport.h"
+#include "KernelCheck.h"
 #include "Progress.h"
 #include "ReferenceProcessors.h"
 #include "ResultsFile.h"
@@ -65,7 +67,10 @@ int runConsoleBenchmark(const CliOptions& options, RunEngine& engine, const Cons
         }
     } catch (const FloatingPointError& error) {
         console.err << "quorvel-cli: " << error.what() << '\n';
-        return 1;
+        return kExitFloatingPointError;
+    } catch (const KernelMiscount& error) {
+        console.err << "quorvel-cli: " << error.what() << '\n';
+        return kExitKernelMiscount;
     }
 
     if (options.json)

@@ -14,6 +14,7 @@ struct Console {
 };
 
 // The runs the options ask for, measured by engine, then their report; records go to
-// "Quorvel.txt" in the current directory unless --no-log. Returns the exit status: 0, also
-// when a record could not be written, or 1 after a floating error.
+// "Quorvel.txt" in the current directory unless --no-log. Returns the exit status (ExitStatus.h):
+// finished, also when a record could not be written; a floating error; a kernel that
+// miscounted, which leaves no record and no report.
 int runConsoleBenchmark(const CliOptions& options, RunEngine& engine, const Console& console);

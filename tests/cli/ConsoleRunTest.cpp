@@ -1,5 +1,6 @@
 #include "ConsoleRun.h"
 
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -16,6 +17,7 @@ namespace {
 // ends the run.
 struct ScriptedRun {
     int integerMs, doubleMs, runMs;
+    std::optional<long double> real48EndsOn = std::nullopt;  // instead of its bound
 };
 
 TimeOfDay at(int ms) {
@@ -39,7 +41,7 @@ public:
     KernelResult real48Kernel(std::uint8_t k) override {
         const ScriptedRun run = current();
         ++next_;
-        return {-5000000.0L * k, at(0), at(run.runMs)};
+        return {run.real48EndsOn.value_or(-5000000.0L * k), at(0), at(run.runMs)};
     }
 
 private:
@@ -133,6 +135,19 @@ TEST(ConsoleRun, FloatingErrorEndsWithStatusOneAndClearsTheBar) {
     EXPECT_EQ(o.out, "");
     EXPECT_NE(o.err.find("] 1/3"), std::string::npos) << o.err;
     EXPECT_TRUE(o.err.ends_with("\r\033[Kquorvel-cli: Floating point overflow\n")) << o.err;
+}
+
+TEST(ConsoleRun, AKernelThatMiscountedEndsWithStatusThreeAndOneLine) {
+    CliOptions options;
+    options.repeat = 2;
+    const Outcome o = runConsole(options, {{500, 750, 1500}, {500, 750, 1500, -9999999.0L}});
+    EXPECT_EQ(o.status, 3);
+    EXPECT_EQ(o.out, "");
+    EXPECT_TRUE(
+        o.err.ends_with("\nquorvel-cli: тест «Вычисления с плавающей точкой в ALU (48 бит)» "
+                        "не выполнил заданную работу: счётчик закончился на -9999999 "
+                        "вместо -10000000 (k = 2), результата нет\n"))
+        << o.err;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "BenchmarkRun.h"
 #include "FloatingEnvironment.h"
 #include "FloatingPointError.h"
+#include "KernelCheck.h"
 
 namespace {
 
@@ -90,17 +91,18 @@ public:
     std::map<std::uint8_t, long double> runSeconds;  // whole run duration for each k
     std::vector<std::uint8_t> kernelCalls;
     bool overflowInReal48 = false;
+    std::map<Caption, long double> endsOn;  // a counter a kernel ends on instead of its bound
 
     TimeOfDay now() override { return at(milliseconds_); }
     KernelResult integerKernel(std::uint8_t k) override {
-        return advance(k, -50000000.0L * k, 0.5L);
+        return advance(Caption::Integer, k, -50000000.0L * k, 0.5L);
     }
     KernelResult doubleKernel(std::uint8_t k) override {
-        return advance(k, -25000000.0L * k, 0.3L);
+        return advance(Caption::Double, k, -25000000.0L * k, 0.3L);
     }
     KernelResult real48Kernel(std::uint8_t k) override {
         if (overflowInReal48) throw FloatingPointOverflow();
-        return advance(k, -5000000.0L * k, 0.2L);
+        return advance(Caption::Real48, k, -5000000.0L * k, 0.2L);
     }
 
 private:
@@ -108,9 +110,10 @@ private:
         return {static_cast<int>(ms / 3600000 % 24), static_cast<int>(ms / 60000 % 60),
                 static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000)};
     }
-    KernelResult advance(std::uint8_t k, long double bound, long double share) {
+    KernelResult advance(Caption kernel, std::uint8_t k, long double bound, long double share) {
         kernelCalls.push_back(k);
-        KernelResult r{bound, at(milliseconds_), {}};
+        const auto wrong = endsOn.find(kernel);
+        KernelResult r{wrong != endsOn.end() ? wrong->second : bound, at(milliseconds_), {}};
         milliseconds_ += std::llround(runSeconds.at(k) * share * 1000);
         r.t2 = at(milliseconds_);
         return r;
@@ -217,5 +220,54 @@ TEST_F(BenchmarkRunTest, AFloatingErrorEndsTheRunWithTheWindowUnlocked) {
               (std::vector<std::string>{"hide Form2", "ProgressBar1 = 0", "enable BitBtn1",
                                         "enable BitBtn2", "enable BitBtn3", "enable BitBtn4"}));
 }
+
+// A kernel that did not end on its bound did not do the work its score would count: the run
+// ends there with no record and no bars, whatever its escalation would have done.
+struct Miscount {
+    const char* name;
+    Caption kernel;
+    long double counted;
+    const char* message;
+};
+
+void PrintTo(const Miscount& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class KernelMiscountTest : public BenchmarkRunTest,
+                           public ::testing::WithParamInterface<Miscount> {};
+
+TEST_P(KernelMiscountTest, EndsTheRunWithNoRecordNamingTheKernelAndBothCounters) {
+    const Miscount& c = GetParam();
+    engine.runSeconds = {{2, 2.0L}};
+    engine.endsOn[c.kernel] = c.counted;
+    try {
+        run.run(k);
+        FAIL() << "no miscount reported";
+    } catch (const KernelMiscount& error) {
+        EXPECT_EQ(error.kernel(), c.kernel);
+        EXPECT_EQ(error.counted(), c.counted);
+        EXPECT_STREQ(error.what(), c.message);
+    }
+    EXPECT_TRUE(log.records.empty());
+    EXPECT_TRUE(window.bars.empty());
+    EXPECT_EQ(window.captions.at(c.kernel), "--");  // no score for the miscounted kernel
+    EXPECT_EQ(window.operations.back(), "enable BitBtn4");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachKernel, KernelMiscountTest,
+    ::testing::Values(
+        Miscount{"Integer", Caption::Integer, -99999999.0L,
+                 "тест «ALU (целочисленные вычисления) (32 бита)» не выполнил заданную работу: "
+                 "счётчик закончился на -99999999 вместо -100000000 (k = 2), результата нет"},
+        Miscount{"Double", Caption::Double, -50000000.5L,
+                 "тест «FPU (вычисления с плавающей точкой) (64 бита)» не выполнил заданную "
+                 "работу: счётчик закончился на -50000000.5 вместо -50000000 (k = 2), "
+                 "результата нет"},
+        Miscount{"Real48", Caption::Real48, 1.0L,
+                 "тест «Вычисления с плавающей точкой в ALU (48 бит)» не выполнил заданную "
+                 "работу: счётчик закончился на 1 вместо -10000000 (k = 2), результата нет"}),
+    [](const ::testing::TestParamInfo<Miscount>& c) { return std::string(c.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FloatingEnvironment.h"
+#include "KernelCheck.h"
 #include "Kernels.h"
 
 namespace {
@@ -26,7 +27,9 @@ TEST_F(KernelsTest, ReadsTheClockAroundTheLoop) {
 // Beyond k = 10 the 32-bit counter counts k / 10 passes down to -500,000,000, so the work
 // still grows five-fold instead of a wrapped bound making no step at all.
 TEST_F(KernelsTest, TheIntegerKernelCountsPassesWhereItsBoundLeavesThirtyTwoBits) {
-    EXPECT_EQ(integerKernel(50).x, -2500000000.0L);
+    const KernelResult result = integerKernel(50);
+    EXPECT_EQ(result.x, -2500000000.0L);
+    EXPECT_NO_THROW(checkCounter(Caption::Integer, 50, result));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ public:
     // Runs inside each kernel, where no message is processed.
     std::function<void(Kernel kernel, std::uint8_t k)> during;
     bool overflowInReal48 = false;
+    std::map<Kernel, long double> endsOn;  // a counter a kernel ends on instead of its bound
 
     struct Call {
         Kernel kernel;
@@ -51,7 +53,8 @@ private:
         result.t1 = at(clockMs_);
         clockMs_ += milliseconds(k)[which];
         result.t2 = at(clockMs_);
-        result.x = bound;
+        const auto wrong = endsOn.find(which);
+        result.x = wrong != endsOn.end() ? wrong->second : bound;
         return result;
     }
 

@@ -209,3 +209,29 @@ TEST_F(BenchmarkRunWindow, AnOverflowIsShownInAMessageBoxAndTheProgramGoesOn) {
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_EQ(message, QStringLiteral("Floating point overflow"));
 }
+
+// A kernel that did not end on its bound measured nothing: its error box, no record, no bars.
+TEST_F(BenchmarkRunWindow, AKernelThatMiscountedIsShownInAMessageBoxAndNothingIsLogged) {
+    engine.endsOn[FakeEngine::Double] = -49999999.0L;
+    QString message;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            message = box->text();
+            box->accept();
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        }
+    });
+    closer.start(10);
+    QTimer::singleShot(0, qApp, [] { postClick(control(Form1, "BitBtn1")); });
+    const auto stuck = watchdog();
+
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(message, QStringLiteral("тест «FPU (вычисления с плавающей точкой) (64 бита)» не "
+                                      "выполнил заданную работу: счётчик закончился на -49999999 "
+                                      "вместо -50000000 (k = 2), результата нет"));
+    EXPECT_TRUE(log.records.empty());
+    EXPECT_EQ(now(), (Moment{0, false, true, true}));
+    EXPECT_EQ(captions(), (QStringList{"60000", "--", "--"}));
+    EXPECT_EQ(engine.calls, (std::vector<Call>{{FakeEngine::Integer, 2}, {FakeEngine::Double, 2}}));
+}

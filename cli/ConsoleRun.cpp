@@ -5,13 +5,12 @@
 #include "CpuInfo.h"
 #include "ExitStatus.h"
 #include "FloatingPointError.h"
-#include "JsonReport.h"
 #include "KernelCheck.h"
 #include "Progress.h"
 #include "ReferenceProcessors.h"
+#include "ReportOutputs.h"
 #include "ResultsFile.h"
 #include "TerminalWindow.h"
-#include "TextReport.h"
 
 namespace {
 
@@ -73,12 +72,7 @@ int runConsoleBenchmark(const CliOptions& options, RunEngine& engine, const Cons
         return kExitKernelMiscount;
     }
 
-    if (options.json)
-        printJsonReport(console.out, result);
-    else
-        printReport(console.out, result);
-    console.out.flush();
-    if (!console.out) {
+    if (!deliverReport(options, result, console)) {
         console.err << "quorvel-cli: не удалось вывести результат\n";
         return 1;
     }

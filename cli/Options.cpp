@@ -4,11 +4,23 @@
 
 #include <getopt.h>
 
+#include "PushGateway.h"
 #include "ReferenceProcessors.h"
 
 namespace {
 
-enum OptionId : int { kHelp = 'h', kReference = 256, kJson, kNoLog, kRepeat, kVersion };
+enum OptionId : int {
+    kHelp = 'h',
+    kReference = 256,
+    kJson,
+    kNoLog,
+    kRepeat,
+    kVersion,
+    kFormat,
+    kPush,
+    kHostName,
+    kOutput,
+};
 
 constexpr option kLongOptions[] = {
     {"reference", required_argument, nullptr, kReference},
@@ -17,6 +29,10 @@ constexpr option kLongOptions[] = {
     {"repeat", required_argument, nullptr, kRepeat},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
+    {"format", required_argument, nullptr, kFormat},
+    {"push", required_argument, nullptr, kPush},
+    {"host-name", required_argument, nullptr, kHostName},
+    {"output", required_argument, nullptr, kOutput},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -56,6 +72,34 @@ std::string unknownOption(std::string_view argument, int shortOption) {
     return "неизвестный параметр «" + std::string(argument) + "»";
 }
 
+std::optional<OutputFormat> formatNamed(std::string_view name) {
+    if (name == "text") return OutputFormat::Text;
+    if (name == "json") return OutputFormat::Json;
+    if (name == "prometheus") return OutputFormat::Prometheus;
+    return std::nullopt;
+}
+
+const char* formatName(OutputFormat format) {
+    switch (format) {
+        case OutputFormat::Text:
+            return "text";
+        case OutputFormat::Json:
+            return "json";
+        case OutputFormat::Prometheus:
+            return "prometheus";
+    }
+    return "";
+}
+
+// --json and --format may repeat one choice, never make two.
+std::string chooseFormat(std::optional<OutputFormat>& chosen, OutputFormat format) {
+    if (chosen && *chosen != format)
+        return std::string("выбраны два формата вывода: «") + formatName(*chosen) + "» и «" +
+               formatName(format) + "»";
+    chosen = format;
+    return {};
+}
+
 }  // namespace
 
 std::optional<std::size_t> findReference(std::string_view text) {
@@ -69,6 +113,7 @@ std::optional<std::size_t> findReference(std::string_view text) {
 ParsedOptions parseOptions(int argc, char* argv[]) {
     ParsedOptions parsed;
     CliOptions& options = parsed.options;
+    std::optional<OutputFormat> format;
     opterr = 0;  // the messages below replace getopt's own
     optind = 0;  // a full restart of getopt, for a second command line in the same process
     for (;;) {
@@ -86,7 +131,38 @@ ParsedOptions parseOptions(int argc, char* argv[]) {
                                "» (номер от 0 до 3 или точное название)";
                 return parsed;
             case kJson:
-                options.json = true;
+                parsed.error = chooseFormat(format, OutputFormat::Json);
+                if (!parsed.ok()) return parsed;
+                break;
+            case kFormat:
+                if (const auto named = formatNamed(optarg)) {
+                    parsed.error = chooseFormat(format, *named);
+                    if (!parsed.ok()) return parsed;
+                    break;
+                }
+                parsed.error = "--format: нет формата «" + std::string(optarg) +
+                               "» (text, json или prometheus)";
+                return parsed;
+            case kPush:
+                if (const std::string problem = pushUrlProblem(optarg); !problem.empty()) {
+                    parsed.error = "--push: " + problem;
+                    return parsed;
+                }
+                options.push = optarg;
+                break;
+            case kHostName:
+                if (*optarg == '\0') {
+                    parsed.error = "--host-name: имя не может быть пустым";
+                    return parsed;
+                }
+                options.hostName = optarg;
+                break;
+            case kOutput:
+                if (*optarg == '\0') {
+                    parsed.error = "--output: нужно имя файла";
+                    return parsed;
+                }
+                options.output = optarg;
                 break;
             case kNoLog:
                 options.log = false;
@@ -113,6 +189,7 @@ ParsedOptions parseOptions(int argc, char* argv[]) {
                 return parsed;
         }
     }
+    options.format = format.value_or(OutputFormat::Text);
     if (optind < argc) parsed.error = "лишний аргумент «" + std::string(argv[optind]) + "»";
     return parsed;
 }
@@ -130,6 +207,13 @@ std::string usage() {
                 std::string(kReferenceProcessors[i].name) + "\n";
     text +=
         "  --json             результат одним объектом JSON на стандартный вывод\n"
+        "                     (то же, что --format json)\n"
+        "  --format ФОРМАТ    что выводится на стандартный вывод: text (по умолчанию), json\n"
+        "                     или prometheus (текстовый формат Prometheus 0.0.4)\n"
+        "  --output ФАЙЛ      кроме того, записать результат в JSON в ФАЙЛ (целиком или никак)\n"
+        "  --push URL         кроме того, отправить результат в Prometheus Pushgateway по URL\n"
+        "                     (PUT URL/metrics/job/quorvel/instance/ИМЯ_УЗЛА)\n"
+        "  --host-name ИМЯ    имя узла в результате и в Pushgateway (по умолчанию имя машины)\n"
         "  --no-log           не добавлять запись в Quorvel.txt\n"
         "  --repeat N         N принятых прогонов подряд, каждый записывается; затем медиана,\n"
         "                     минимум, максимум и коэффициент вариации каждой оценки\n"

@@ -5,13 +5,19 @@
 #include <string>
 #include <string_view>
 
+// What standard output carries.
+enum class OutputFormat { Text, Json, Prometheus };
+
 struct CliOptions {
     std::size_t reference = 0;  // index into kReferenceProcessors
-    bool json = false;
+    OutputFormat format = OutputFormat::Text;
     bool log = true;
     unsigned repeat = 1;  // accepted runs, at least one
     bool help = false;
     bool version = false;
+    std::optional<std::string> push;      // a Pushgateway's URL
+    std::optional<std::string> hostName;  // the name the result gives its host
+    std::optional<std::string> output;    // a file for the JSON, beside standard output
 };
 
 struct ParsedOptions {

@@ -72,7 +72,7 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 
 TEST(ConsoleRun, RepeatedRunsKeepKAndReportMediansAndSpread) {
     CliOptions options;
-    options.json = true;
+    options.format = OutputFormat::Json;
     options.repeat = 4;
     // The first run, at k = 2, is too short; the four accepted runs are at k = 10.
     const Outcome o = runConsole(

@@ -30,7 +30,7 @@ TEST_P(GoodOptionsTest, Parses) {
     const ParsedOptions parsed = parse(c.args);
     ASSERT_TRUE(parsed.ok()) << parsed.error;
     EXPECT_EQ(parsed.options.reference, c.reference);
-    EXPECT_EQ(parsed.options.json, c.json);
+    EXPECT_EQ(parsed.options.format == OutputFormat::Json, c.json);
     EXPECT_EQ(parsed.options.log, c.log);
     EXPECT_EQ(parsed.options.repeat, c.repeat);
     EXPECT_EQ(parsed.options.help, c.help);
@@ -63,6 +63,35 @@ TEST(FindReference, ByIndexOrExactName) {
     EXPECT_EQ(findReference("intel pentium4 3000 ht"), std::nullopt);
     EXPECT_EQ(findReference("Intel Pentium4"), std::nullopt);
     EXPECT_EQ(findReference(""), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormatOption, JsonIsFormatJsonAndTheSameChoiceMayRepeat) {
+    const std::pair<std::vector<std::string>, OutputFormat> cases[] = {
+        {{}, OutputFormat::Text},
+        {{"--format", "text"}, OutputFormat::Text},
+        {{"--format=json"}, OutputFormat::Json},
+        {{"--json", "--format", "json", "--json"}, OutputFormat::Json},
+        {{"--format", "prometheus", "--format=prometheus"}, OutputFormat::Prometheus},
+    };
+    for (const auto& [args, format] : cases) {
+        const ParsedOptions parsed = parse(args);
+        ASSERT_TRUE(parsed.ok()) << parsed.error;
+        EXPECT_EQ(parsed.options.format, format) << testing::PrintToString(args);
+    }
+}
+
+TEST(FleetOptions, PushOutputAndHostName) {
+    const ParsedOptions parsed = parse({"--push", "http://gw:9091", "--output", "out/r.json",
+                                        "--host-name", "web 1", "--format", "prometheus"});
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    EXPECT_EQ(parsed.options.push, "http://gw:9091");
+    EXPECT_EQ(parsed.options.output, "out/r.json");
+    EXPECT_EQ(parsed.options.hostName, "web 1");
+    EXPECT_EQ(parse({}).options.push, std::nullopt);
 }
 
 }  // namespace

@@ -141,7 +141,16 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{{"--repeat", "2x"}, "а не «2x»"},
                     BadCase{{"--repeat", "4294967296"}, "а не «4294967296»"},
                     BadCase{{"now"}, "лишний аргумент «now»"},
-                    BadCase{{"--json", "--", "--no-log"}, "лишний аргумент «--no-log»"}));
+                    BadCase{{"--json", "--", "--no-log"}, "лишний аргумент «--no-log»"},
+                    BadCase{{"--json", "--format", "prometheus"},
+                            "выбраны два формата вывода: «json» и «prometheus»"},
+                    BadCase{{"--format=text", "--json"},
+                            "выбраны два формата вывода: «text» и «json»"},
+                    BadCase{{"--format", "xml"}, "--format: нет формата «xml»"},
+                    BadCase{{"--push", "ftp://gw/"}, "--push: нужен URL с http:// или https://"},
+                    BadCase{{"--push="}, "--push: неверный URL"},
+                    BadCase{{"--host-name="}, "--host-name: имя не может быть пустым"},
+                    BadCase{{"--output", ""}, "--output: нужно имя файла"}));
 
 TEST(Program, HelpAndVersion) {
     const TempDir dir;

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "Result.h"
+
+// The report in Prometheus's text exposition format, version 0.0.4, which the Pushgateway and
+// node_exporter's textfile collector read: every figure a gauge, named quorvel_..., without
+// timestamps (the Pushgateway refuses samples that carry one). The scores and the run's
+// figures are the medians of the runs, as in the other reports.
+std::string prometheusReport(const Result& result);
+
+// A label's value as the format quotes it: backslash, double quote and line feed escaped.
+std::string prometheusLabelValue(std::string_view value);

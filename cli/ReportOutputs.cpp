@@ -1,0 +1,55 @@
+#include "ReportOutputs.h"
+
+#include <sstream>
+
+#include "AtomicFile.h"
+#include "HostIdentity.h"
+#include "JsonReport.h"
+#include "PrometheusReport.h"
+#include "PushGateway.h"
+#include "TextReport.h"
+
+namespace {
+
+std::string jsonText(const Result& result) {
+    std::ostringstream text;
+    printJsonReport(text, result);
+    return text.str();
+}
+
+std::string hostName(const CliOptions& options) {
+    if (options.hostName) return *options.hostName;
+    return readHostIdentity().hostname.value_or("unknown");
+}
+
+}  // namespace
+
+bool deliverReport(const CliOptions& options, const Result& result, const Console& console) {
+    switch (options.format) {
+        case OutputFormat::Text:
+            printReport(console.out, result);
+            break;
+        case OutputFormat::Json:
+            printJsonReport(console.out, result);
+            break;
+        case OutputFormat::Prometheus:
+            console.out << prometheusReport(result);
+            break;
+    }
+    console.out.flush();
+
+    if (options.output) {
+        if (const std::string why = writeFileAtomically(*options.output, jsonText(result));
+            !why.empty())
+            console.err << "quorvel-cli: предупреждение: результат не записан в " << *options.output
+                        << ": " << why << '\n';
+    }
+    if (options.push) {
+        const std::string instance = hostName(options);
+        if (const std::string why = pushMetrics(*options.push, instance, prometheusReport(result));
+            !why.empty())
+            console.err << "quorvel-cli: предупреждение: результат не отправлен в "
+                        << pushGroupUrl(*options.push, instance) << ": " << why << '\n';
+    }
+    return static_cast<bool>(console.out);
+}

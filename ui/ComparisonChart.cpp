@@ -55,6 +55,7 @@ qreal labelStep(qreal top, int maxLabels) {
 
 ComparisonChart::ComparisonChart(QChartView& view)
     : chart_(view.chart()),  // the view's own, which it owns
+      bars_(new QHorizontalBarSeries),
       valueAxis_(new QValueAxis),
       categoryAxis_(new QCategoryAxis),
       plotWidth_(view.width() * 3 / 4) {  // what the category labels and margins leave
@@ -72,7 +73,7 @@ ComparisonChart::ComparisonChart(QChartView& view)
     chart_->setLocalizeNumbers(true);
     chart_->setLocale(QLocale::system());
 
-    auto* bars = new QHorizontalBarSeries;
+    QHorizontalBarSeries* bars = bars_;
     bars->setBarWidth(kGroupWidth);
     for (Series series : kHeldOrder) {
         auto* set = new QBarSet(QString());
@@ -152,11 +153,35 @@ void ComparisonChart::setBarLength(Series series, int point, std::int64_t length
     refresh();
 }
 
+std::int64_t ComparisonChart::barLength(Series series, int point) const {
+    return static_cast<std::int64_t>(sets_[slot(series)]->at(category(series, point)));
+}
+
+void ComparisonChart::showValues(const QString& title) {
+    bars_->setLabelsVisible(true);
+    bars_->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    bars_->setLabelsFormat(QStringLiteral("@value"));
+    bars_->setLabelsPrecision(15);  // whole scores, never in exponent form
+    for (QBarSet* set : sets_) {
+        set->setLabelFont(chartFont());
+        set->setLabelColor(Qt::black);
+    }
+    QFont titleFont = chartFont();
+    titleFont.setPixelSize(13);
+    titleFont.setBold(true);
+    chart_->setTitleFont(titleFont);
+    chart_->setTitle(title);
+    // The longest bar's value needs about a sixth of the plot beside it.
+    headroom_ = 1.18;
+    refresh();
+}
+
 void ComparisonChart::rescaleValueAxis() {
     qreal top = 0;
     for (const QBarSet* set : sets_)
         for (int i = 0; i < set->count(); ++i) top = std::max(top, set->at(i));
     if (top <= 0) top = 1;  // an axis needs a length even when every bar has none
+    top *= headroom_;
 
     const QFontMetrics metrics(valueAxis_->labelsFont());
     const int labelWidth =

@@ -10,6 +10,7 @@
 #include "BenchmarkRun.h"
 
 class QBarSet;
+class QHorizontalBarSeries;
 class QCategoryAxis;
 class QChart;
 class QChartView;
@@ -33,6 +34,11 @@ public:
     // Returns the new point's index within its series.
     int addPoint(Series series, std::int64_t length, int position, const QString& label);
     void setBarLength(Series series, int point, std::int64_t length);
+    std::int64_t barLength(Series series, int point) const;
+
+    // For a picture: each bar's value beside its end, with room kept for the longest's, and a
+    // title above the plot.
+    void showValues(const QString& title);
 
 private:
     static constexpr int kSeriesCount = 3;
@@ -43,6 +49,7 @@ private:
     void rescaleValueAxis();
 
     QChart* chart_;
+    QHorizontalBarSeries* bars_;
     std::array<QBarSet*, kSeriesCount> sets_{};
     std::array<std::vector<int>, kSeriesCount> positions_;  // per series, in the order added
     std::array<std::vector<QLineSeries*>, kSeriesCount> zeroLines_;  // per series and point
@@ -50,5 +57,6 @@ private:
     std::map<int, QString> labels_;        // by vertical position
     QValueAxis* valueAxis_;
     QCategoryAxis* categoryAxis_;
-    int plotWidth_;  // for spacing the value labels; the chart's size never changes
+    int plotWidth_;       // for spacing the value labels; the chart's size never changes
+    qreal headroom_ = 1;  // the value axis's length over the longest bar's
 };

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "ChartCommand.h"
 #include "CommandLine.h"
 #include "DisplayGuard.h"
 #include "FloatingEnvironment.h"
@@ -23,6 +24,14 @@ int main(int argc, char* argv[]) {
         case CommandLineAction::BadCommandLine:
             std::fprintf(stderr, "quorvel: %s\n%s", commandLine.error.c_str(), usageText().c_str());
             return kExitBadCommandLine;
+        case CommandLineAction::DrawChart: {
+            // No window: the offscreen platform draws without a display.
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            int toolkitArgc = 1;
+            QuorvelApplication application(toolkitArgc, argv);
+            prepareApplication();
+            return drawChartCommand(commandLine.resultPath, commandLine.picturePath);
+        }
         case CommandLineAction::OpenWindow:
             break;
     }

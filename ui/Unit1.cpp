@@ -4,7 +4,14 @@
 
 #include "Unit1.h"
 
+#include <algorithm>
+
+#include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
 #include <QScreen>
 #include <QShowEvent>
 
@@ -27,6 +34,11 @@ constexpr int kReferencePosition = 1;
 
 constexpr Series kAddingOrder[] = {Series::Real48, Series::Double, Series::Integer};
 
+// ComboBox1: the four processors, a separator, then the earlier runs.
+constexpr int kProcessorItems = static_cast<int>(kReferenceProcessors.size());
+constexpr int kFirstEarlierRun = kProcessorItems + 1;
+constexpr std::size_t kEarlierRuns = 10;
+
 std::int64_t referenceScore(const ReferenceProcessor& processor, Series series) {
     return processor.scores()[static_cast<std::size_t>(series)];
 }
@@ -45,6 +57,16 @@ TForm1::TForm1(std::function<void()> raisePriority)
         ui->ComboBox1->addItem(QString::fromUtf8(processor.name.data(),
                                                  static_cast<qsizetype>(processor.name.size())));
     ui->ComboBox1->setCurrentIndex(0);
+    refreshEarlierRuns();
+
+    auto* saveAction = new QAction(QStringLiteral("Сохранить диаграмму…"), ui->Chart1);
+    saveAction->setObjectName(QStringLiteral("SaveChartAction"));
+    connect(saveAction, &QAction::triggered, this, &TForm1::askAndSaveChart);
+    auto* copyAction = new QAction(QStringLiteral("Копировать результаты"), ui->Chart1);
+    copyAction->setObjectName(QStringLiteral("CopyResultsAction"));
+    connect(copyAction, &QAction::triggered, this, &TForm1::copyResults);
+    ui->Chart1->addActions({saveAction, copyAction});
+    ui->Chart1->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     connect(ui->BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
     connect(ui->BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
@@ -103,6 +125,7 @@ void TForm1::BitBtn1Click() {
         // end, as they do after any restart.
         showCommandError(error);
     }
+    refreshEarlierRuns();  // the accepted run is the newest of them
 }
 
 void TForm1::BitBtn2Click() {
@@ -121,10 +144,84 @@ void TForm1::BitBtn4Click() {
 }
 
 void TForm1::ComboBox1Change(int index) {
-    if (index < 0 || index >= static_cast<int>(kReferenceProcessors.size())) return;
+    if (index >= 0 && index < kProcessorItems) {
+        for (Series series : kSeries)
+            chart_->setBarLength(series, kReferencePoint,
+                                 referenceScore(kReferenceProcessors[index], series));
+        return;
+    }
+    const int run = index - kFirstEarlierRun;
+    if (run < 0 || run >= static_cast<int>(earlierRuns_.size())) return;
     for (Series series : kSeries)
         chart_->setBarLength(series, kReferencePoint,
-                             referenceScore(kReferenceProcessors[index], series));
+                             earlierRuns_[run].scores[static_cast<std::size_t>(series)]);
+}
+
+void TForm1::refreshEarlierRuns() {
+    std::vector<HistoryRun> runs;
+    try {
+        runs = readLastResults(resultsFile_.path(), kEarlierRuns, StampPatterns::fromEnvironment())
+                   .runs;
+    } catch (const ResultsReadError&) {
+        // No file, or none that can be read: the list keeps only its processors.
+    }
+    std::reverse(runs.begin(), runs.end());
+
+    QComboBox* list = ui->ComboBox1;
+    const QString chosen =
+        list->currentIndex() >= kFirstEarlierRun ? list->currentText() : QString();
+    while (list->count() > kProcessorItems) list->removeItem(list->count() - 1);
+    earlierRuns_ = std::move(runs);
+    if (!earlierRuns_.empty()) list->insertSeparator(kProcessorItems);
+    for (const HistoryRun& run : earlierRuns_) list->addItem(QString::fromStdString(run.label()));
+    if (chosen.isEmpty()) return;
+    // The run chosen before moves down as newer ones arrive; if it is gone, the list and the
+    // bars go back to the first processor together.
+    const int again = list->findText(chosen);
+    list->setCurrentIndex(again >= 0 ? again : 0);
+    if (again < 0) ComboBox1Change(0);
+}
+
+ChartContent TForm1::chartContent() const {
+    ChartContent content;
+    for (Series series : kSeries) {
+        const auto at = static_cast<std::size_t>(series);
+        content.own[at] = chart_->barLength(series, kOwnPoint);
+        content.reference[at] = chart_->barLength(series, kReferencePoint);
+    }
+    content.referenceName = ui->ComboBox1->currentText();
+    return content;
+}
+
+QString TForm1::saveChart(const QString& path) const {
+    return saveChartPicture(chartContent(), path);
+}
+
+void TForm1::askAndSaveChart() {
+    const QString png = QStringLiteral("Рисунок PNG (*.png)");
+    const QString svg = QStringLiteral("Рисунок SVG (*.svg)");
+    QString filter = png;
+    QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить диаграмму"),
+                                     QStringLiteral("Quorvel.png"), png + ";;" + svg, &filter);
+    if (path.isEmpty()) return;
+    if (!isPictureName(path))
+        path += filter == svg ? QStringLiteral(".svg") : QStringLiteral(".png");
+    const QString failure = saveChart(path);
+    if (!failure.isEmpty()) QMessageBox::warning(this, windowTitle(), failure);
+}
+
+void TForm1::copyResults() const {
+    const ChartContent content = chartContent();
+    const QLabel* labels[] = {ui->StaticText1, ui->StaticText2, ui->StaticText3};
+    QString text;
+    for (Caption caption : kCaptions) {
+        const auto at = static_cast<std::size_t>(caption);
+        text += QStringLiteral("%1 %2; эталон %3: %4\n")
+                    .arg(labels[at]->text(), captionLabel(caption)->text(), content.referenceName)
+                    .arg(content.reference[at]);
+    }
+    QGuiApplication::clipboard()->setText(text);
 }
 
 QLabel* TForm1::captionLabel(Caption caption) const {

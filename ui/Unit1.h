@@ -11,11 +11,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QWidget>
 
 #include "BenchmarkRun.h"
+#include "ChartPicture.h"
 #include "ResultsFile.h"
+#include "ResultsReader.h"
 
 class ComparisonChart;
 class QLabel;
@@ -52,6 +55,11 @@ public:
     void setBarLength(Series series, std::int64_t length) override;
     void restartAsClick() override;
 
+    // The chart's context menu: the picture written to `path` (PNG or SVG by its suffix),
+    // and the scores as text on the clipboard. Returns the reason when nothing was written.
+    QString saveChart(const QString& path) const;
+    void copyResults() const;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -67,6 +75,11 @@ private:
     void ComboBox1Change(int index);
 
     QLabel* captionLabel(Caption caption) const;
+    // The last accepted runs of the results file after the four processors of ComboBox1,
+    // newest first.
+    void refreshEarlierRuns();
+    void askAndSaveChart();
+    ChartContent chartContent() const;
 
     std::unique_ptr<Ui::TForm1> ui;
     std::unique_ptr<ComparisonChart> chart_;
@@ -75,6 +88,7 @@ private:
     ResultsFile resultsFile_;
     RunEngine* engine_ = &hardware_;
     RunLog* log_ = &resultsFile_;
+    std::vector<HistoryRun> earlierRuns_;  // as ComboBox1 lists them, newest first
 };
 
 extern TForm1* Form1;

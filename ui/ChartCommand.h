@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+
+// quorvel --chart RESULT.json OUT.png|OUT.svg: the chart of a result that quorvel-cli --json
+// wrote, your processor's bars at the medians of its runs, drawn without a window. Needs the
+// application object. Returns the exit status: 0 written, 5 when the result cannot be read
+// or the picture cannot be written; the reason goes to stderr in one line.
+int drawChartCommand(const std::string& resultPath, const std::string& picturePath);

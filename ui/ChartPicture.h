@@ -1,0 +1,25 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include <QString>
+
+// The comparison chart drawn apart from any window, as a picture to keep or share: 800 × 480
+// pixels, each bar's value beside it, the reference named in the title. A PNG, or an SVG of
+// the same size through Qt SVG.
+
+inline constexpr int kPictureWidth = 800;
+inline constexpr int kPictureHeight = 480;
+
+struct ChartContent {
+    std::array<std::int64_t, 3> own{}, reference{};  // Series1, Series2, Series3
+    QString referenceName;
+};
+
+// Whether the file name ends in ".png" or ".svg", in any case: the picture's format.
+bool isPictureName(const QString& path);
+
+// Writes the picture whole or not at all (through a temporary file beside it). Returns the
+// reason in Russian when nothing was written, an empty text when it was.
+QString saveChartPicture(const ChartContent& content, const QString& path);

@@ -9,6 +9,7 @@
 #include "Progress.h"
 #include "ReferenceProcessors.h"
 #include "ReportOutputs.h"
+#include "ResultStamp.h"
 #include "ResultsFile.h"
 #include "TerminalWindow.h"
 
@@ -42,6 +43,7 @@ int runConsoleBenchmark(const CliOptions& options, RunEngine& engine, const Cons
     const ReferenceProcessor& reference = kReferenceProcessors[options.reference];
     result.reference = {std::string(reference.name), reference.scores()};
     if (options.log) result.logPath = absoluteResultsPath();
+    stampResult(result, options, std::chrono::system_clock::now(), readHostIdentity());
 
     try {
         for (unsigned number = 1; number <= options.repeat; ++number) {

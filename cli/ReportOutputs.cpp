@@ -3,7 +3,6 @@
 #include <sstream>
 
 #include "AtomicFile.h"
-#include "HostIdentity.h"
 #include "JsonReport.h"
 #include "PrometheusReport.h"
 #include "PushGateway.h"
@@ -17,9 +16,10 @@ std::string jsonText(const Result& result) {
     return text.str();
 }
 
-std::string hostName(const CliOptions& options) {
-    if (options.hostName) return *options.hostName;
-    return readHostIdentity().hostname.value_or("unknown");
+// The Pushgateway's instance: the result's host name, which --host-name may have set.
+std::string instanceName(const Result& result) {
+    if (result.host && result.host->hostname) return *result.host->hostname;
+    return "unknown";
 }
 
 }  // namespace
@@ -45,7 +45,7 @@ bool deliverReport(const CliOptions& options, const Result& result, const Consol
                         << ": " << why << '\n';
     }
     if (options.push) {
-        const std::string instance = hostName(options);
+        const std::string instance = instanceName(result);
         if (const std::string why = pushMetrics(*options.push, instance, prometheusReport(result));
             !why.empty())
             console.err << "quorvel-cli: предупреждение: результат не отправлен в "

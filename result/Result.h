@@ -75,7 +75,10 @@ struct Reference {
 
 // The machine a result comes from.
 struct Host {
-    std::optional<std::string> hostname;
+    std::optional<std::string> hostname;  // the system's, or the one the user gave
+    std::optional<std::string> id;        // stable, derived from the machine ID, never it
+    std::optional<std::string> kernel;    // the kernel's release
+    std::optional<std::string> os;        // os-release's PRETTY_NAME
 };
 
 struct Result {
@@ -88,7 +91,11 @@ struct Result {
     std::optional<std::string> logPath;  // the results file; empty when logging was off
     std::vector<SingleRun> runs;         // at least one
     std::optional<Host> host;
+    std::optional<std::string> timestamp;  // when the first run started: RFC 3339, UTC
 };
+
+// The form of the JSON that toJson writes, counted up when a field changes its meaning.
+inline constexpr int kResultSchemaVersion = 1;
 
 // The spread of the runs' scores, in the kernels' order, and their median duration.
 struct RunsSummary {

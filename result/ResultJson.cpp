@@ -218,7 +218,12 @@ Result readDocument(const Field& root) {
     const Field runs = root["runs"];
     if (!runs.value.is_array() || runs.value.empty()) runs.wrong("непустым массивом");
     for (std::size_t i = 0; i < runs.value.size(); ++i) result.runs.push_back(readRun(runs[i]));
-    if (root.has("host")) result.host = Host{maybe(object(root["host"]), "hostname", asText)};
+    if (root.has("host")) {
+        const Field host = object(root["host"]);
+        result.host = Host{maybe(host, "hostname", asText), maybe(host, "id", asText),
+                           maybe(host, "kernel", asText), maybe(host, "os", asText)};
+    }
+    result.timestamp = maybe(root, "timestamp", asText);
     return result;
 }
 
@@ -258,7 +263,18 @@ json toJson(const Result& result) {
                       {"code", lastLog["code"]},
                       {"error", lastLog["error"]}};
 
+    json host = nullptr;
+    if (result.host)
+        host = {{"hostname", optional(result.host->hostname)},
+                {"id", optional(result.host->id)},
+                {"kernel", optional(result.host->kernel)},
+                {"os", optional(result.host->os)}};
+
     json document = {
+        {"schema_version", kResultSchemaVersion},
+        {"tool", {{"name", "quorvel-cli"}, {"version", result.version}}},
+        {"timestamp", optional(result.timestamp)},
+        {"host", host},
         {"version", result.version},
         {"valid", result.valid},
         {"cpu",
@@ -277,7 +293,6 @@ json toJson(const Result& result) {
         {"runs", runs},
         {"summary", summary},
     };
-    if (result.host) document["host"] = {{"hostname", optional(result.host->hostname)}};
     return document;
 }
 

@@ -8,7 +8,8 @@
 
 #include "Result.h"
 
-// The JSON form of a result, as `quorvel-cli --json` prints it:
+// The JSON form of a result, as `quorvel-cli --json` prints it (docs/result.schema.json):
+//   "schema_version", "tool" (name and version), "timestamp", "host";
 //   "version", "valid", "cpu", "conditions", "warnings";
 //   "k" (the last run's), "elapsed_seconds" and "scores" (the runs' medians; a median of an
 //   even count may be halfway between two scores);

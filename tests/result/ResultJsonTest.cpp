@@ -28,6 +28,9 @@ Result sampleResult() {
     r.warnings = {"virtual_machine"};
     r.reference = {"AMD K6-2 450", {654, 336, 67}};
     r.logPath = "/home/user/Quorvel.txt";
+    r.host = Host{"bench-07", "42daeebb5b8445189ad4969fbb8c3dde", "6.1.0-18-amd64",
+                  "Debian GNU/Linux 12 (bookworm)"};
+    r.timestamp = "2026-12-22T05:40:12Z";
     r.runs.push_back(
         {10, 1.25, {150000, 30000, 2727}, LogOutcome{true, {}, {}}, c, {"virtual_machine"}});
     r.runs.push_back({10,
@@ -43,7 +46,8 @@ TEST(ResultJson, WritesTheFieldsInTheirPlaces) {
     const json j = toJson(sampleResult());
     std::vector<std::string> keys;
     for (const auto& [key, value] : j.items()) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"version", "valid", "cpu", "conditions", "warnings",
+    EXPECT_EQ(keys, (std::vector<std::string>{"schema_version", "tool", "timestamp", "host",
+                                              "version", "valid", "cpu", "conditions", "warnings",
                                               "k", "elapsed_seconds", "scores", "reference", "log",
                                               "runs", "summary"}));
     EXPECT_EQ(j["cpu"], json::parse(R"({"model": "AMD EPYC", "governor": null, "logical": 15,
@@ -65,6 +69,13 @@ TEST(ResultJson, WritesTheFieldsInTheirPlaces) {
               json::parse(R"({"written": true, "code": null, "error": null})"));
     EXPECT_EQ(j["runs"][1]["warnings"], json::parse(R"(["virtual_machine", "migration"])"));
     EXPECT_EQ(j["summary"]["real48"]["minimum"], 2500);
+    EXPECT_EQ(j["schema_version"], 1);
+    EXPECT_EQ(j["tool"], json::parse(R"({"name": "quorvel-cli", "version": "1.0.1.3"})"));
+    EXPECT_EQ(j["timestamp"], "2026-12-22T05:40:12Z");
+    EXPECT_EQ(j["host"]["hostname"], "bench-07");
+    EXPECT_EQ(j["host"]["id"], "42daeebb5b8445189ad4969fbb8c3dde");
+    EXPECT_EQ(j["host"]["kernel"], "6.1.0-18-amd64");
+    EXPECT_EQ(j["host"]["os"], "Debian GNU/Linux 12 (bookworm)");
 }
 
 TEST(ResultJson, ReadsBackWhatItWrote) {

@@ -5,13 +5,16 @@
 #include "Unit1.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
 
@@ -38,6 +41,10 @@ constexpr Series kAddingOrder[] = {Series::Real48, Series::Double, Series::Integ
 constexpr int kProcessorItems = static_cast<int>(kReferenceProcessors.size());
 constexpr int kFirstEarlierRun = kProcessorItems + 1;
 constexpr std::size_t kEarlierRuns = 10;
+
+// Long enough for any window system that answers at all; a progress window that is never
+// exposed (its main window minimised, say) costs each run this much once.
+constexpr std::chrono::milliseconds kProgressPaintWait{500};
 
 std::int64_t referenceScore(const ReferenceProcessor& processor, Series series) {
     return processor.scores()[static_cast<std::size_t>(series)];
@@ -117,15 +124,48 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::BitBtn1Click() {
+    // Disabling the focused button would hand the focus on along the chain to the list, where
+    // the arrow keys pressed during a run would change the reference and from where Space or
+    // Enter would no longer start the next run. During a run the window itself holds the focus
+    // (a window that is activated without a focused control would give it to the list too);
+    // afterwards the control that had it gets it back. A nested run leaves that to this one.
+    const QPointer<QWidget> focused = focusWidget() != this ? focusWidget() : nullptr;
+    if (focused) setFocus(Qt::OtherFocusReason);
+    const auto giveFocusBack = [&focused] {
+        if (focused) focused->setFocus(Qt::OtherFocusReason);
+    };
+
+    BenchmarkRun run(*this, *engine_, *log_);
     try {
-        BenchmarkRun(*this, *engine_, *log_).run(k);
+        run.run(k);
     } catch (const std::exception& error) {
         // Caught here, inside the click: Qt's code between here and the event loop cannot
         // unwind an exception. The innermost of nested runs shows it; the outer ones then
         // end, as they do after any restart.
+        giveFocusBack();
         showCommandError(error);
+        refreshEarlierRuns();
+        return;
     }
+    giveFocusBack();
     refreshEarlierRuns();  // the accepted run is the newest of them
+    // Only the run that was accepted, not the ones that restarted it, appended a record.
+    if (run.acceptedSeconds() > 0 && resultsFile_ != nullptr &&
+        !resultsFile_->lastStatus().written())
+        reportUnwrittenRecord(resultsFile_->lastStatus());
+}
+
+void TForm1::reportUnwrittenRecord(const AppendStatus& status) {
+    // The program may have been started in a folder it cannot write, by a launcher: say where
+    // the record should have gone, on the screen and for whoever reads standard error.
+    const QString path =
+        QFileInfo(QFile::decodeName(resultsFile_->path().c_str())).absoluteFilePath();
+    const QString reason = QString::fromStdString(status.message());
+    std::fprintf(stderr, "%s: предупреждение: запись не добавлена в %s: %s\n",
+                 qPrintable(QCoreApplication::applicationName()), qPrintable(path),
+                 qPrintable(reason));
+    QMessageBox::warning(this, QCoreApplication::applicationName(),
+                         QStringLiteral("Запись не добавлена в %1: %2.").arg(path, reason));
 }
 
 void TForm1::BitBtn2Click() {
@@ -160,8 +200,9 @@ void TForm1::ComboBox1Change(int index) {
 void TForm1::refreshEarlierRuns() {
     std::vector<HistoryRun> runs;
     try {
-        runs = readLastResults(resultsFile_.path(), kEarlierRuns, StampPatterns::fromEnvironment())
-                   .runs;
+        runs =
+            readLastResults(ownResultsFile_.path(), kEarlierRuns, StampPatterns::fromEnvironment())
+                .runs;
     } catch (const ResultsReadError&) {
         // No file, or none that can be read: the list keeps only its processors.
     }
@@ -263,6 +304,9 @@ void TForm1::setProgress(int position) {
 
 void TForm1::processMessages() {
     QCoreApplication::processEvents();
+    // The next kernel holds the thread: the progress window must be on the screen, with the
+    // bar where it is now, before it starts.
+    if (Form2->isVisible()) Form2->waitUntilPainted(kProgressPaintWait);
 }
 
 void TForm1::setBarLength(Series series, std::int64_t length) {

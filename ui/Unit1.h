@@ -36,9 +36,16 @@ public:
     ~TForm1() override;
 
     // What "Начать тест" measures with and logs to; the hardware and "Quorvel.txt" unless a
-    // test puts its own in their place.
+    // test puts its own in their place. Only a results file can tell that a record was lost.
     void useEngine(RunEngine& engine) { engine_ = &engine; }
-    void useLog(RunLog& log) { log_ = &log; }
+    void useLog(RunLog& log) {
+        log_ = &log;
+        resultsFile_ = nullptr;
+    }
+    void useLog(ResultsFile& file) {
+        log_ = &file;
+        resultsFile_ = &file;
+    }
 
     // The workload factor: 2, 10, 50 or 250, set to 2 when the window is shown and raised by
     // the run.
@@ -80,14 +87,16 @@ private:
     void refreshEarlierRuns();
     void askAndSaveChart();
     ChartContent chartContent() const;
+    void reportUnwrittenRecord(const AppendStatus& status);
 
     std::unique_ptr<Ui::TForm1> ui;
     std::unique_ptr<ComparisonChart> chart_;
     std::function<void()> raisePriority_;
     HardwareEngine hardware_;
-    ResultsFile resultsFile_;
+    ResultsFile ownResultsFile_;
     RunEngine* engine_ = &hardware_;
-    RunLog* log_ = &resultsFile_;
+    RunLog* log_ = &ownResultsFile_;
+    ResultsFile* resultsFile_ = &ownResultsFile_;
     std::vector<HistoryRun> earlierRuns_;  // as ComboBox1 lists them, newest first
 };
 

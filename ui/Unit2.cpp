@@ -4,11 +4,37 @@
 
 #include "Unit2.h"
 
+#include <QEventLoop>
+#include <QGuiApplication>
 #include <QShowEvent>
+#include <QTimer>
+#include <QWindow>
 
 #include "Placement.h"
 
 TForm2* Form2 = nullptr;
+
+namespace {
+
+// Ends a local event loop when the window it watches is exposed.
+class ExposeWatch : public QObject {
+public:
+    ExposeWatch(QWindow& window, QEventLoop& loop) : window_(window), loop_(loop) {
+        window_.installEventFilter(this);
+    }
+    ~ExposeWatch() override { window_.removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &window_ && event->type() == QEvent::Expose) loop_.quit();
+        return false;
+    }
+
+private:
+    QWindow& window_;
+    QEventLoop& loop_;
+};
+
+}  // namespace
 
 TForm2::TForm2(QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Tool | Qt::FramelessWindowHint), ui(std::make_unique<Ui::TForm2>()) {
@@ -25,6 +51,19 @@ void TForm2::setProgress(int position) {
 
 int TForm2::progress() const {
     return ui->ProgressBar1->value();
+}
+
+void TForm2::waitUntilPainted(std::chrono::milliseconds bound) {
+    QWindow* const window = windowHandle();
+    if (window == nullptr || !isVisible()) return;
+    if (!window->isExposed()) {
+        QEventLoop loop;
+        const ExposeWatch watch(*window, loop);
+        QTimer::singleShot(bound, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (window->isExposed()) repaint();
+    QGuiApplication::sync();  // a round trip: the server has drawn everything sent before it
 }
 
 void TForm2::showEvent(QShowEvent* event) {

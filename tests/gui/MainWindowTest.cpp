@@ -1,4 +1,5 @@
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QBarSet>
 #include <QCategoryAxis>
 #include <QChartView>
@@ -62,21 +63,57 @@ TEST_F(MainWindow, ChartHoldsSeries3ToSeries1WithYourProcessorAboveTheReference)
 }
 
 TEST_F(MainWindow, ChoosingAReferenceByKeyboardMovesOnlyTheReferenceBars) {
-    // The list answers the keyboard as Qt's drop-down lists do: a letter finds the next item
-    // that begins with it, the arrows and Home and End move along the list.
-    const std::pair<Qt::Key, std::array<qreal, 3>> keys[] = {
-        {Qt::Key_I, {1714, 1333, 163}},
-        {Qt::Key_End, {2978, 2313, 196}},
-        {Qt::Key_Up, {1920, 2065, 284}},
-        {Qt::Key_Home, {654, 336, 67}},
+    // Typed letters select the first item that begins with all the letters typed so far; the
+    // arrows and Home and End move along the list.
+    struct Step {
+        const char* typed;  // keys in one burst, or nullptr for the key below
+        Qt::Key key;
+        bool pauseBefore;
+        const char* item;
+        std::array<qreal, 3> reference;
     };
+    const Step steps[] = {
+        {"i", {}, false, "Intel Pentium4 1800", {1714, 1333, 163}},
+        {"i", {}, false, "Intel Pentium4 1800", {1714, 1333, 163}},  // "ii" begins nothing
+        {"intel pentium4 3", {}, true, "Intel Pentium4 3000 HT", {2978, 2313, 196}},
+        {"a", {}, true, "AMD K6-2 450", {654, 336, 67}},  // the first "a", not the next
+        {"md a", {}, false, "AMD Athlon-XP 1700(1477)", {1920, 2065, 284}},
+        {nullptr, Qt::Key_End, true, "Intel Pentium4 3000 HT", {2978, 2313, 196}},
+        {nullptr, Qt::Key_Up, false, "AMD Athlon-XP 1700(1477)", {1920, 2065, 284}},
+        {nullptr, Qt::Key_Home, false, "AMD K6-2 450", {654, 336, 67}},
+    };
+    QApplication::setKeyboardInputInterval(200);
     auto* list = control<QComboBox>(Form1, "ComboBox1");
-    for (const auto& [key, reference] : keys) {
-        QTest::keyClick(list, key);
+    for (const Step& step : steps) {
+        if (step.pauseBefore) QTest::qWait(300);
+        if (step.typed != nullptr)
+            QTest::keyClicks(list, QString::fromLatin1(step.typed));
+        else
+            QTest::keyClick(list, step.key);
+        SCOPED_TRACE(step.typed != nullptr ? step.typed : QTest::toString(step.key));
+        EXPECT_EQ(list->currentText(), QString::fromLatin1(step.item));
         const Bars bars = chartBars();
-        EXPECT_EQ(bars.reference, reference) << QTest::toString(key);
+        EXPECT_EQ(bars.reference, step.reference);
         EXPECT_EQ(bars.own, (std::array<qreal, 3>{0, 0, 0}));
     }
+    QApplication::setKeyboardInputInterval(400);
+}
+
+TEST_F(MainWindow, TheOpenListHasRowsThirteenPixelsHighAndSearchesAsTheClosedOne) {
+    auto* list = control<QComboBox>(Form1, "ComboBox1");
+    list->showPopup();
+    QAbstractItemView* items = list->view();
+    for (int row = 0; row < list->count(); ++row) {
+        EXPECT_EQ(items->visualRect(items->model()->index(row, 0)).height(), 13) << row;
+        EXPECT_LE(list->fontMetrics().tightBoundingRect(list->itemText(row)).height(), 13) << row;
+    }
+
+    QTest::keyClicks(items, QStringLiteral("intel"));
+    EXPECT_EQ(items->currentIndex().row(), 1);
+    EXPECT_EQ(chartBars().reference, (std::array<qreal, 3>{654, 336, 67}));  // not chosen yet
+    QTest::keyClick(items, Qt::Key_Return);
+    EXPECT_EQ(list->currentIndex(), 1);
+    EXPECT_EQ(chartBars().reference, (std::array<qreal, 3>{1714, 1333, 163}));
 }
 
 TEST_F(MainWindow, ChoosingIntelPentium4At3000ByMouseMovesOnlyTheReferenceBars) {

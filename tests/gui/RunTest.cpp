@@ -1,17 +1,23 @@
+#include <cstdio>
 #include <memory>
 #include <ostream>
+
+#include <unistd.h>
 
 #include <QApplication>
 #include <QBarSet>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 
 #include "Forms.h"
+#include "ResultsFile.h"
 #include "Unit1.h"
 #include "Unit2.h"
 
@@ -234,4 +240,118 @@ TEST_F(BenchmarkRunWindow, AKernelThatMiscountedIsShownInAMessageBoxAndNothingIs
     EXPECT_EQ(now(), (Moment{0, false, true, true}));
     EXPECT_EQ(captions(), (QStringList{"60000", "--", "--"}));
     EXPECT_EQ(engine.calls, (std::vector<Call>{{FakeEngine::Integer, 2}, {FakeEngine::Double, 2}}));
+}
+
+TEST_F(BenchmarkRunWindow, TheProgressWindowIsPaintedBeforeEachKernelWithTheBarWhereItIs) {
+    // Paints of the progress window, each with the bar's position at the time.
+    struct PaintLog : QObject {
+        std::vector<int> positions;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) positions.push_back(Form2->progress());
+            return false;
+        }
+    } paints;
+    Form2->installEventFilter(&paints);
+    struct Seen {
+        bool exposed;
+        int lastPainted;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen;
+    engine.during = [&](FakeEngine::Kernel, std::uint8_t) {
+        seen.push_back({Form2->windowHandle() != nullptr && Form2->windowHandle()->isExposed(),
+                        paints.positions.empty() ? -1 : paints.positions.back()});
+        paints.positions.clear();
+    };
+    Form1->k = 10;
+
+    QTest::mouseClick(control(Form1, "BitBtn1"), Qt::LeftButton);
+    Form2->removeEventFilter(&paints);
+
+    EXPECT_EQ(seen, (std::vector<Seen>{{true, 0}, {true, 1}, {true, 2}}));
+}
+
+TEST_F(BenchmarkRunWindow, TheFocusedControlHasTheFocusAfterTheRunAndTheListNeverTakesIt) {
+    // The window's own focus, which its keys go to whenever it is active.
+    const auto focused = [] { return Form1->focusWidget() ? Form1->focusWidget() : Form1; };
+    for (const char* name : {"BitBtn1", "BitBtn4", "ComboBox1"}) {
+        SCOPED_TRACE(name);
+        QWidget* const before = control(Form1, name);
+        before->setFocus();
+        Form1->k = 2;  // a run too short and the nested one
+        std::vector<QWidget*> focusDuring;
+        engine.during = [&](FakeEngine::Kernel kernel, std::uint8_t) {
+            if (kernel != FakeEngine::Double) return;
+            atNextMessages([&] {
+                focusDuring.push_back(Form1->focusWidget());
+                QTest::keyClick(focused(), Qt::Key_Down);
+            });
+        };
+
+        // A click from the program leaves the focus where it is, as Space on a focused button
+        // or a click on one that has it already does.
+        control<QPushButton>(Form1, "BitBtn1")->click();
+
+        EXPECT_EQ(focusDuring, (std::vector<QWidget*>{Form1, Form1}));  // the window itself
+        EXPECT_EQ(Form1->focusWidget(), before);
+        EXPECT_EQ(chartBars().reference, (std::array<qreal, 3>{654, 336, 67}));
+    }
+
+    // Space goes to the start button again and starts the next run.
+    engine.during = nullptr;
+    control(Form1, "BitBtn1")->setFocus();
+    const std::size_t runsBefore = log.records.size();
+    QTest::keyClick(focused(), Qt::Key_Space);
+    EXPECT_EQ(log.records.size(), runsBefore + 1);
+}
+
+TEST_F(BenchmarkRunWindow, ARecordThatCannotBeWrittenIsReportedOnceAfterTheRunWithThePath) {
+    // The record's file name is taken by a folder.
+    ASSERT_TRUE(QDir::current().mkdir(QStringLiteral("Quorvel.txt")));
+    ResultsFile blocked("Quorvel.txt");
+    Form1->useLog(blocked);
+    QStringList messages;
+    Bars barsAtMessage{};
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            messages << box->text();
+            barsAtMessage = chartBars();
+            box->accept();
+        }
+    });
+    closer.start(10);
+
+    // Standard error goes to a file for the length of the run.
+    QTemporaryFile errors;
+    ASSERT_TRUE(errors.open());
+    std::fflush(stderr);
+    const int savedStderr = dup(STDERR_FILENO);
+    dup2(errors.handle(), STDERR_FILENO);
+    QTest::mouseClick(control(Form1, "BitBtn1"), Qt::LeftButton);  // k = 2, then 10
+    std::fflush(stderr);
+    dup2(savedStderr, STDERR_FILENO);
+    close(savedStderr);
+    closer.stop();
+    QDir::current().rmdir(QStringLiteral("Quorvel.txt"));
+
+    const QString path = QDir::current().absoluteFilePath(QStringLiteral("Quorvel.txt"));
+    const QString reason = QString::fromStdString(blocked.lastStatus().message());
+    EXPECT_FALSE(blocked.lastStatus().written());
+    EXPECT_EQ(messages,
+              QStringList{QStringLiteral("Запись не добавлена в %1: %2.").arg(path, reason)});
+    EXPECT_EQ(barsAtMessage.own, (std::array<qreal, 3>{75000, 37500, 7500}));  // after the run
+    errors.seek(0);
+    const QString said = QString::fromUtf8(errors.readAll());
+    EXPECT_TRUE(said.contains(QStringLiteral("%1: предупреждение: запись не добавлена в %2: %3\n")
+                                  .arg(QCoreApplication::applicationName(), path, reason)))
+        << said.toStdString();
+
+    // Once the file can be written again, no message.
+    messages.clear();
+    closer.start(10);
+    QTest::mouseClick(control(Form1, "BitBtn1"), Qt::LeftButton);
+    closer.stop();
+    EXPECT_TRUE(blocked.lastStatus().written());
+    EXPECT_TRUE(messages.isEmpty());
 }

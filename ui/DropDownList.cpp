@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -19,6 +20,7 @@ public:
     }
 
 private:
+    static constexpr int kSeparatorHeight = 5;
     int height_;
 };
 

@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "RecordLabels.h"
+
 namespace {
 
 using Outcome = AppendStatus::Outcome;
@@ -209,12 +211,12 @@ RecordStamp localStamp(const std::string& timeLocale) {
 
 std::string formatRecord(const RecordStamp& stamp, const std::string& integerScore,
                          const std::string& doubleScore, const std::string& real48Score) {
-    const std::string record =
-        "Тест выполнен: " + stamp.date + " " + stamp.time + "\r\n" +
-        "Скорость арефметичесцих вычислений (32-битные вычисления): " + integerScore + "\r\n" +
-        "Скорость вычислений с плавающей точкой (64-битные вычисления): " + doubleScore + "\r\n" +
-        "Скорость вычислений с плавающей точкой в ALU (48-битные вычисления): " + real48Score +
-        "\r\n" + " \r\n";
+    std::string record;
+    record.append(kRecordHeader).append(stamp.date).append(" ").append(stamp.time).append("\r\n");
+    const std::string* scores[] = {&integerScore, &doubleScore, &real48Score};
+    for (std::size_t i = 0; i < kScoreLabels.size(); ++i)
+        record.append(kScoreLabels[i]).append(*scores[i]).append("\r\n");
+    record.append(kRecordClosingLine).append("\r\n");
     return toWindows1251(record);
 }
 

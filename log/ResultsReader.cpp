@@ -13,18 +13,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "RecordLabels.h"
 #include "Windows1251.h"
 
 namespace {
 
-// The labels of a record's lines, as ResultsFile writes them.
-constexpr std::string_view kHeader = "Тест выполнен: ";
-constexpr std::string_view kScoreLabels[3] = {
-    "Скорость арефметичесцих вычислений (32-битные вычисления): ",
-    "Скорость вычислений с плавающей точкой (64-битные вычисления): ",
-    "Скорость вычислений с плавающей точкой в ALU (48-битные вычисления): ",
-};
-constexpr std::string_view kClosingLine = " ";
+constexpr std::string_view kHeader = kRecordHeader;
+constexpr std::string_view kClosingLine = kRecordClosingLine;
 
 // Quorvel's writers hold their lock for one record and its flush to disk.
 constexpr int kLockAttempts = 200;

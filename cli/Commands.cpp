@@ -6,6 +6,7 @@
 
 #include "CompareCommand.h"
 #include "HistoryCommand.h"
+#include "ReportCommand.h"
 #include "Terminal.h"
 
 std::optional<int> runCommand(int argc, char* argv[], const Console& console) {
@@ -15,5 +16,7 @@ std::optional<int> runCommand(int argc, char* argv[], const Console& console) {
         return runHistoryCommand(argc - 1, argv + 1, console,
                                  {terminalColumns(STDOUT_FILENO), outputHasBlocks()});
     if (command == "compare") return runCompareCommand(argc - 1, argv + 1, console);
+    if (command == "report")
+        return runReportCommand(argc - 1, argv + 1, console, terminalColumns(STDOUT_FILENO));
     return std::nullopt;
 }

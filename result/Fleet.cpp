@@ -1,0 +1,75 @@
+#include "Fleet.h"
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+struct Pool {
+    FleetHost host;
+    std::array<std::vector<std::int64_t>, 3> scores;
+};
+
+double medianOf(const std::vector<double>& values) {
+    return median(std::span<const double>(values));
+}
+
+}  // namespace
+
+Fleet summarizeFleet(const std::vector<NamedResult>& results) {
+    std::vector<Pool> pools;
+    for (const NamedResult& named : results) {
+        auto pool = std::find_if(pools.begin(), pools.end(),
+                                 [&](const Pool& p) { return p.host.name == named.name; });
+        if (pool == pools.end()) {
+            pools.push_back({});
+            pool = std::prev(pools.end());
+            pool->host.name = named.name;
+        }
+        FleetHost& host = pool->host;
+        // The latest result's model wins should a host have changed its processor.
+        if (named.result.cpu.model) host.cpuModel = named.result.cpu.model;
+        ++host.results;
+        host.runs += named.result.runs.size();
+        for (const SingleRun& run : named.result.runs)
+            for (std::size_t i = 0; i < 3; ++i) pool->scores[i].push_back(run.scores[i]);
+        for (const std::string& warning : named.result.warnings)
+            if (std::find(host.warnings.begin(), host.warnings.end(), warning) ==
+                host.warnings.end())
+                host.warnings.push_back(warning);
+    }
+
+    Fleet fleet;
+    for (Pool& pool : pools) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            const ScoreSummary summary = summarize(pool.scores[i]);
+            pool.host.medians[i] = summary.median;
+            if (summary.variation)
+                pool.host.largestVariation =
+                    std::max(pool.host.largestVariation.value_or(0), *summary.variation);
+        }
+        fleet.hosts.push_back(std::move(pool.host));
+    }
+
+    for (std::size_t i = 0; i < 3; ++i) {
+        std::vector<double> all;
+        std::map<std::string, std::vector<double>> byModel;
+        for (const FleetHost& host : fleet.hosts) {
+            all.push_back(host.medians[i]);
+            if (host.cpuModel) byModel[*host.cpuModel].push_back(host.medians[i]);
+        }
+        fleet.medians[i] = medianOf(all);
+        for (FleetHost& host : fleet.hosts) {
+            host.shareOfFleet[i] = fleet.medians[i] != 0 ? host.medians[i] / fleet.medians[i] : 0;
+            // A host of a model of its own, or of no known model, has nothing to fall behind.
+            if (!host.cpuModel) continue;
+            const double modelMedian = medianOf(byModel[*host.cpuModel]);
+            host.behindModel[i] = host.medians[i] < (1 - kBehindModel) * modelMedian;
+        }
+    }
+
+    std::stable_sort(
+        fleet.hosts.begin(), fleet.hosts.end(),
+        [](const FleetHost& a, const FleetHost& b) { return a.medians[0] > b.medians[0]; });
+    return fleet;
+}

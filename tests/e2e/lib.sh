@@ -68,10 +68,12 @@ wait_for_exit() {
 
 # Starts Xvfb on a display that it picks itself (-displayfd cannot race with another test doing
 # the same) and exports DISPLAY. No authorisation, no TCP: only local clients, which include
-# the program run as another user.
+# the program run as another user. The screen itself, as the server draws it, is the XWD file
+# $screen_file.
 start_xvfb() {
     local display_file=$scratch/xvfb-display
-    start_background Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp \
+    screen_file=$scratch/Xvfb_screen0
+    start_background Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -fbdir "$scratch" \
         3>"$display_file" 2>"$scratch/xvfb.log"
     xvfb_pid=$last_pid
     wait_for 20 "Xvfb to start" xvfb_ready

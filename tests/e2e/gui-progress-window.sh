@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# The progress window as a user sees it during a real run. From before the click on "Начать тест"
+# until the record is written, the screen is read every few milliseconds; every picture in which
+# the progress window is up must show it painted, "Пожалуйста подождите..." and the bar, never an
+# empty or black box, the first of them taken within 100 ms of its appearing; and the bar moves.
+# Usage: gui-progress-window.sh QUORVEL
+#
+# The screen is the X server's own framebuffer (Xvfb -fbdir), read where the window lies: under
+# Xvfb, GetImage on the root window (xwd -root) returns a window that lies wholly inside another
+# window of the same program as black, whatever the framebuffer holds.
+set -euo pipefail
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/lib.sh"
+quorvel=$1
+
+start_xvfb
+mkdir -m 700 "$scratch/runtime" "$scratch/shots"
+cd "$scratch"
+start_background env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" LC_ALL=C.UTF-8 LANG=C.UTF-8 \
+    HOME="$scratch" XDG_RUNTIME_DIR="$scratch/runtime" QT_QPA_PLATFORM=xcb "$quorvel" \
+    >"$scratch/quorvel.log" 2>&1
+quorvel_pid=$last_pid
+program_running() {
+    process_ended "$quorvel_pid" && fail "quorvel ended early: $(<"$scratch/quorvel.log")"
+    return 0
+}
+main_window_shown() { program_running && find_window Quorvel; }
+wait_for 30 'the window "Quorvel"' main_window_shown
+window_geometry "$window"
+main_x=$X main_y=$Y
+
+# The progress window, 241 x 57, is centred over the main window, 353 x 273 (no window manager:
+# the frame is the client area).
+width=241 height=57
+left=$((main_x + (353 - width) / 2)) top=$((main_y + (273 - height) / 2))
+
+# The framebuffer is an XWD file: big-endian header words, a colour map, then the rows.
+word() { od -An -tu1 -j"$1" -N4 "$screen_file" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }'; }
+header_size=$(word 0) bits_per_pixel=$(word 44) bytes_per_line=$(word 48) colours=$(word 76)
+((bits_per_pixel == 32)) || fail "the framebuffer has $bits_per_pixel bits per pixel, not 32"
+band_start=$((header_size + colours * 12 + top * bytes_per_line))
+band_bytes=$((height * bytes_per_line))
+
+# capture NAME: the rows of the screen where the progress window lies.
+capture() {
+    dd if="$screen_file" of="$1" iflag=skip_bytes,count_bytes skip="$band_start" \
+        count="$band_bytes" status=none
+}
+# The pointer, which the server draws into the framebuffer, goes to the button first.
+start_x=$((main_x + 8 + 40)) start_y=$((main_y + 240 + 12))  # "Начать тест"
+x xdotool mousemove --sync "$start_x" "$start_y"
+capture "$scratch/before"
+capture_until_stopped() {
+    while [[ ! -e $scratch/stop ]]; do
+        capture "$scratch/shots/${EPOCHREALTIME/./}"  # microseconds
+        sleep 0.01
+    done
+}
+capture_until_stopped &
+capturer=$!
+background_pids+=("$capturer")
+
+x xdotool click 1  # where the pointer is already
+record_written() { program_running && [[ -s $scratch/Quorvel.txt ]]; }
+wait_for 240 'the run to write "Quorvel.txt"' record_written
+touch "$scratch/stop"
+wait "$capturer"
+sleep 1  # the chart's new bars, drawn once the click has returned
+capture "$scratch/after"
+
+progress=$(x xdotool search --name '^Form2$')
+window_geometry "$progress"
+[[ $X,$Y,${WIDTH}x$HEIGHT == $left,$top,${width}x$height ]] ||
+    fail "the progress window was at $X,$Y, ${WIDTH}x$HEIGHT, not $left,$top, ${width}x$height"
+
+# crop FILE: the signature of the progress window's place in a captured band.
+crop() {
+    convert -size "$((bytes_per_line / 4))x$height" -depth 8 "bgra:$1" -alpha off \
+        -crop "${width}x$height+$left+0" +repage -format '%#' info: ||
+        fail "convert cannot read a picture of the screen"
+}
+
+# look FILE: "BLACK TEXT BAR" for the progress window's place in a captured band: the share of
+# black pixels in it, the share of dark pixels where the text stands, and the spread of the
+# grey levels where the bar lies.
+look() {
+    local numbers
+    numbers=$(convert -size "$((bytes_per_line / 4))x$height" -depth 8 "bgra:$1" -alpha off \
+        -crop "${width}x$height+$left+0" +repage \
+        \( -clone 0 -fill white +opaque black -negate \) \
+        \( -clone 0 -crop 223x24+8+8 +repage -colorspace gray -threshold 50% -negate \) \
+        \( -clone 0 -crop 225x17+8+32 +repage -colorspace gray \) \
+        -delete 0 -format '%[fx:mean] %[fx:standard_deviation] ' info:) ||
+        fail "convert cannot read a picture of the screen"
+    awk '{ print $1, $3, $6 }' <<<"$numbers"
+}
+before=$(crop "$scratch/before") after=$(crop "$scratch/after")
+declare -A verdict signature
+shots=0 shown=0 appearances=0 previous_time='' previous_up=false first_time='' up_time=0
+painted_states=()
+for shot in $(find "$scratch/shots" -type f -printf '%f\n' | sort -n); do
+    time=$shot
+    band=$(md5sum <"$scratch/shots/$shot")
+    [[ -n ${signature[$band]:-} ]] || signature[$band]=$(crop "$scratch/shots/$shot")
+    sum=${signature[$band]}
+    up=true
+    [[ $sum == "$before" || $sum == "$after" ]] && up=false
+    if $up; then
+        if [[ -z ${verdict[$sum]:-} ]]; then
+            read -r black text bar < <(look "$scratch/shots/$shot")
+            if awk -v b="$black" -v t="$text" -v s="$bar" \
+                'BEGIN { exit !(b < 0.2 && t > 0.05 && t < 0.6 && s > 0.02) }'; then
+                verdict[$sum]=painted
+                painted_states+=("$sum")
+            else
+                verdict[$sum]="not painted (black $black, text $text, bar $bar)"
+            fi
+        fi
+        [[ ${verdict[$sum]} == painted ]] ||
+            fail "picture $shots of the progress window: ${verdict[$sum]}"
+        if ! $previous_up; then
+            ((appearances += 1))
+            [[ -n $previous_time ]] || fail "the progress window was up before the click"
+            gap=$(((time - previous_time) / 1000))
+            ((gap <= 100)) || fail "no picture within 100 ms of the progress window's" \
+                "appearance number $appearances: the pictures were $gap ms apart"
+        fi
+        ((shown += 1))
+        ((up_time += time - previous_time))
+    fi
+    [[ -n $first_time ]] || first_time=$time
+    previous_time=$time previous_up=$up
+    ((shots += 1))
+done
+((appearances > 0)) || fail "the progress window never appeared in $shots pictures"
+distinct=$(printf '%s\n' "${painted_states[@]}" | sort -u | wc -l)
+((distinct >= 2)) || fail "the bar never moved in $shown pictures of the progress window"
+echo "$shots pictures in $(((previous_time - first_time) / 1000)) ms; the progress window painted" \
+    "in all $shown in which it was up, for $((up_time / 1000)) ms; $appearances appearances," \
+    "$distinct different pictures of it"
+
+click_at $((main_x + 272 + 37)) $((main_y + 240 + 12))  # "Выход"
+wait_for_exit "$quorvel_pid" 30 quorvel
+((exit_status == 0)) || fail "quorvel ended with status $exit_status: $(<"$scratch/quorvel.log")"

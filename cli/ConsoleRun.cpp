@@ -2,16 +2,17 @@
 
 #include <filesystem>
 
-#include "CpuInfo.h"
 #include "ExitStatus.h"
 #include "FloatingPointError.h"
 #include "KernelCheck.h"
+#include "ProbingEngine.h"
 #include "Progress.h"
 #include "ReferenceProcessors.h"
 #include "ReportOutputs.h"
 #include "ResultStamp.h"
 #include "ResultsFile.h"
 #include "TerminalWindow.h"
+#include "Warnings.h"
 
 namespace {
 
@@ -28,18 +29,18 @@ std::string absoluteResultsPath() {
 
 }  // namespace
 
-int runConsoleBenchmark(const CliOptions& options, RunEngine& engine, const Console& console) {
+int runConsoleBenchmark(const CliOptions& options, RunEngine& engine, ConditionsProbe& probe,
+                        const Console& console) {
     Progress progress(console.err, console.errIsTerminal);
     ResultsFile resultsFile;
     NoLog noLog;
     RunLog& log = options.log ? static_cast<RunLog&>(resultsFile) : noLog;
-    TerminalWindow window(engine, log, progress);
+    ProbingEngine probing(engine, probe);
+    TerminalWindow window(probing, log, progress);
 
     Result result;
     result.version = QUORVEL_VERSION;
-    const CpuInfo cpu = readCpuInfo();
-    result.cpu.model = cpu.model;
-    result.cpu.governor = cpu.governor;
+    result.cpu = probe.readCpu();
     const ReferenceProcessor& reference = kReferenceProcessors[options.reference];
     result.reference = {std::string(reference.name), reference.scores()};
     if (options.log) result.logPath = absoluteResultsPath();
@@ -47,6 +48,7 @@ int runConsoleBenchmark(const CliOptions& options, RunEngine& engine, const Cons
 
     try {
         for (unsigned number = 1; number <= options.repeat; ++number) {
+            probe.start();
             window.start();
             SingleRun run;
             run.k = window.k();
@@ -64,6 +66,10 @@ int runConsoleBenchmark(const CliOptions& options, RunEngine& engine, const Cons
                                 << *result.logPath << ": " << status.message() << '\n';
                 }
             }
+            run.conditions = probe.conditions();
+            run.warnings = warningsFor(result.cpu, *run.conditions);
+            if (!result.conditions) result.conditions = run.conditions;
+            mergeWarnings(result.warnings, run.warnings);
             result.runs.push_back(run);
         }
     } catch (const FloatingPointError& error) {

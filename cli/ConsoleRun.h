@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "BenchmarkRun.h"
+#include "ConditionsProbe.h"
 #include "Options.h"
 
 // Where the console writes: the report on out; progress, warnings and errors on err, with a
@@ -13,8 +14,10 @@ struct Console {
     bool errIsTerminal;
 };
 
-// The runs the options ask for, measured by engine, then their report; records go to
-// "Quorvel.txt" in the current directory unless --no-log. Returns the exit status (ExitStatus.h):
-// finished, also when a record could not be written; a floating error; a kernel that
-// miscounted, which leaves no record and no report.
-int runConsoleBenchmark(const CliOptions& options, RunEngine& engine, const Console& console);
+// The runs the options ask for, measured by engine with probe reading the conditions around
+// each kernel, then their report; records go to "Quorvel.txt" in the current directory unless
+// --no-log. Returns the exit status (ExitStatus.h): finished, also when a record could not be
+// written or a condition was warned about; a floating error; a kernel that miscounted, which
+// leaves no record and no report.
+int runConsoleBenchmark(const CliOptions& options, RunEngine& engine, ConditionsProbe& probe,
+                        const Console& console);

@@ -20,6 +20,7 @@ enum OptionId : int {
     kPush,
     kHostName,
     kOutput,
+    kQuiet,
 };
 
 constexpr option kLongOptions[] = {
@@ -33,6 +34,7 @@ constexpr option kLongOptions[] = {
     {"push", required_argument, nullptr, kPush},
     {"host-name", required_argument, nullptr, kHostName},
     {"output", required_argument, nullptr, kOutput},
+    {"quiet", no_argument, nullptr, kQuiet},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -181,6 +183,9 @@ ParsedOptions parseOptions(int argc, char* argv[]) {
             case kVersion:
                 options.version = true;
                 break;
+            case kQuiet:
+                options.quiet = true;
+                break;
             case ':':
                 parsed.error = "параметру «" + std::string(argument) + "» нужно значение";
                 return parsed;
@@ -219,6 +224,7 @@ std::string usage() {
         "  --no-log           не добавлять запись в Quorvel.txt\n"
         "  --repeat N         N принятых прогонов подряд, каждый записывается; затем медиана,\n"
         "                     минимум, максимум и коэффициент вариации каждой оценки\n"
+        "  --quiet            без строк о том, что могло исказить оценки\n"
         "  -h, --help         эта справка\n"
         "  --version          версия программы\n"
         "\n"

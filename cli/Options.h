@@ -13,6 +13,7 @@ struct CliOptions {
     OutputFormat format = OutputFormat::Text;
     bool log = true;
     unsigned repeat = 1;  // accepted runs, at least one
+    bool quiet = false;   // no lines about the conditions of the run
     bool help = false;
     bool version = false;
     std::optional<std::string> push;      // a Pushgateway's URL

@@ -27,7 +27,7 @@ std::string instanceName(const Result& result) {
 bool deliverReport(const CliOptions& options, const Result& result, const Console& console) {
     switch (options.format) {
         case OutputFormat::Text:
-            printReport(console.out, result);
+            printReport(console.out, result, !options.quiet);
             break;
         case OutputFormat::Json:
             printJsonReport(console.out, result);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Captions.h"
+#include "WarningLines.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ void printLogLine(std::ostream& out, const Result& result) {
 
 }  // namespace
 
-void printReport(std::ostream& out, const Result& result) {
+void printReport(std::ostream& out, const Result& result, bool withWarnings) {
     const RunsSummary summary = summarizeRuns(result);
     const std::array<ScoreSummary, 3>& summaries = summary.scores;
     const bool several = result.runs.size() > 1;
@@ -99,4 +100,9 @@ void printReport(std::ostream& out, const Result& result) {
         << (several ? "медиана времени прогона " : "время прогона ")
         << fixed(summary.medianSeconds, 3) << " с\n";
     printLogLine(out, result);
+
+    if (!withWarnings) return;
+    const std::vector<std::string> warnings = warningLines(result);
+    if (!warnings.empty()) out << '\n';
+    for (const std::string& line : warnings) out << line << '\n';
 }

@@ -7,7 +7,9 @@
 
 #include "Commands.h"
 #include "ConsoleRun.h"
+#include "CycleCounter.h"
 #include "FloatingEnvironment.h"
+#include "Hypervisor.h"
 #include "Options.h"
 #include "Priority.h"
 
@@ -32,5 +34,7 @@ int main(int argc, char* argv[]) {
 
     raisePriority();
     HardwareEngine engine;
-    return runConsoleBenchmark(parsed.options, engine, console);
+    PerfCycleCounter cycles;
+    ConditionsProbe probe("/", cycles, readHypervisorId());
+    return runConsoleBenchmark(parsed.options, engine, probe, console);
 }

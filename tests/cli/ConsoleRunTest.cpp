@@ -7,10 +7,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "FixtureTree.h"
 #include "FloatingPointError.h"
 
 // The console driven by a scripted engine, always with --no-log: nothing here raises a priority
-// or writes a results file.
+// or writes a results file, and the conditions come from a fixture tree.
 namespace {
 
 // The kernels' times of one run, in milliseconds from the run's start; the 48-bit kernel
@@ -56,11 +57,19 @@ struct Outcome {
     std::string out, err;
 };
 
-Outcome runConsole(CliOptions options, std::vector<ScriptedRun> script, bool terminal = false) {
+class NoCycleCounter : public CycleCounter {
+public:
+    std::optional<std::uint64_t> cycles() override { return std::nullopt; }
+};
+
+Outcome runConsole(CliOptions options, std::vector<ScriptedRun> script, bool terminal = false,
+                   const FixtureTree& machine = FixtureTree(), HypervisorId hypervisor = {}) {
     options.log = false;
     ScriptedEngine engine(std::move(script));
+    NoCycleCounter cycles;
+    ConditionsProbe probe(machine.root(), cycles, std::move(hypervisor));
     std::ostringstream out, err;
-    const int status = runConsoleBenchmark(options, engine, {out, err, terminal});
+    const int status = runConsoleBenchmark(options, engine, probe, {out, err, terminal});
     return {status, out.str(), err.str()};
 }
 
@@ -148,6 +157,78 @@ TEST(ConsoleRun, AKernelThatMiscountedEndsWithStatusThreeAndOneLine) {
                         "не выполнил заданную работу: счётчик закончился на -9999999 "
                         "вместо -10000000 (k = 2), результата нет\n"))
         << o.err;
+}
+
+// A virtual machine of 4 CPUs with 5 other runnable tasks, at nice 0: three conditions to warn
+// about, in JSON for every run and in one line each after the scores.
+void writeBusyVirtualMachine(const FixtureTree& machine) {
+    machine.write("proc/loadavg", "5.50 3.00 1.00 6/300 1234\n");
+    machine.write("proc/cpuinfo", "processor\t: 0\nmodel name\t: AMD EPYC\n");
+    machine.write("sys/devices/system/cpu/online", "0-3\n");
+    machine.write("sys/devices/system/clocksource/clocksource0/current_clocksource", "kvm-clock\n");
+    machine.writeThread(1, 0, 0, 0);
+}
+
+TEST(ConsoleRun, ConditionsOfEveryRunInTheJson) {
+    const FixtureTree machine;
+    writeBusyVirtualMachine(machine);
+    CliOptions options;
+    options.format = OutputFormat::Json;
+    options.repeat = 2;
+    const Outcome o = runConsole(options, {{500, 750, 1500}, {500, 750, 1500}}, false, machine,
+                                 {true, "KVMKVMKVM"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const auto json = nlohmann::json::parse(o.out);
+    EXPECT_EQ(json["valid"], true);
+    EXPECT_EQ(json["cpu"], nlohmann::json::parse(R"({"model": "AMD EPYC", "governor": null,
+                                                     "logical": 4, "smt": null})"));
+    const auto& c = json["conditions"];
+    EXPECT_EQ(c["virtualization"], "KVM");
+    EXPECT_EQ(c["clocksource"], "kvm-clock");
+    EXPECT_EQ(c["load_average"], 5.5);
+    EXPECT_EQ(c["runnable_others"], 5);
+    EXPECT_TRUE(c["power"].is_null());
+    EXPECT_EQ(c["scheduling"], nlohmann::json::parse(R"({"policy": "SCHED_OTHER", "nice": 0})"));
+    for (const char* kernel : {"integer", "double", "real48"}) {
+        EXPECT_EQ(c["kernels"][kernel]["cpu_start"], 1) << kernel;
+        EXPECT_TRUE(c["kernels"][kernel]["mhz"].is_null()) << kernel;
+    }
+    const auto warnings =
+        nlohmann::json::parse(R"(["cpu_busy", "virtual_machine", "priority_not_raised"])");
+    EXPECT_EQ(json["warnings"], warnings);
+    ASSERT_EQ(json["runs"].size(), 2u);
+    for (const auto& run : json["runs"]) {
+        EXPECT_EQ(run["conditions"], c);
+        EXPECT_EQ(run["warnings"], warnings);
+    }
+}
+
+TEST(ConsoleRun, OneLineForEachWarningAfterTheScoresUnlessQuiet) {
+    const FixtureTree machine;
+    writeBusyVirtualMachine(machine);
+    CliOptions options;
+    const Outcome o = runConsole(options, {{500, 750, 1500}}, false, machine, {true, "KVMKVMKVM"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const auto scores = o.out.find("Вычисления с плавающей точкой в ALU (48 бит):");
+    for (const char* line :
+         {"\nВнимание: процессор делили другие задачи: готовых к выполнению 5 кроме этой, "
+          "средняя загрузка 5.50 (порог: меньше 4 других задач и загрузка не выше 4 — числа "
+          "логических ЦП).\n",
+          "\nВнимание: виртуальная машина (KVM): гипервизор может отнимать время у тестов "
+          "(порог: без гипервизора).\n",
+          "\nВнимание: приоритет не повышен: SCHED_OTHER, nice 0 (порог: SCHED_OTHER и nice -20; "
+          "нужны права root или CAP_SYS_NICE).\n"}) {
+        const auto at = o.out.find(line);
+        EXPECT_NE(at, std::string::npos) << line << '\n' << o.out;
+        EXPECT_GT(at, scores);
+    }
+    EXPECT_EQ(occurrences(o.out, "Внимание: "), 3u) << o.out;
+
+    options.quiet = true;
+    const Outcome quiet =
+        runConsole(options, {{500, 750, 1500}}, false, machine, {true, "KVMKVMKVM"});
+    EXPECT_EQ(occurrences(quiet.out, "Внимание"), 0u) << quiet.out;
+    EXPECT_NE(quiet.out.find("(48 бит):"), std::string::npos);
 }
 
 }  // namespace

@@ -65,6 +65,11 @@ TEST(FindReference, ByIndexOrExactName) {
     EXPECT_EQ(findReference(""), std::nullopt);
 }
 
+TEST(Options, QuietLeavesOutTheConditionLines) {
+    EXPECT_FALSE(parse({}).options.quiet);
+    EXPECT_TRUE(parse({"--quiet", "--json"}).options.quiet);
+}
+
 }  // namespace
 
 namespace {

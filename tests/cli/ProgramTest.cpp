@@ -194,6 +194,16 @@ TEST(Program, JsonRunAppendsOneRecordOfItsScores) {
         EXPECT_TRUE(json["cpu"][key].is_string() || json["cpu"][key].is_null()) << json["cpu"];
     expectAcceptedRun(json);
     expectScoreObject(json["scores"]);
+    // The priority the program took: the normal class, and as root the lowest nice value.
+    const auto& conditions = json["conditions"];
+    EXPECT_EQ(conditions["scheduling"]["policy"], "SCHED_OTHER") << conditions;
+    if (geteuid() == 0) {
+        EXPECT_EQ(conditions["scheduling"]["nice"], -20) << conditions;
+    }
+    for (const char* kernel : {"integer", "double", "real48"})
+        EXPECT_TRUE(conditions["kernels"][kernel]["cpu_start"].is_number_integer()) << conditions;
+    EXPECT_TRUE(json["warnings"].is_array());
+    EXPECT_EQ(json["runs"][0]["conditions"]["scheduling"], conditions["scheduling"]);
     EXPECT_EQ(json["reference"], nlohmann::json::parse(R"({"name": "AMD K6-2 450",
         "scores": {"integer": 654, "double": 336, "real48": 67}})"));
     EXPECT_EQ(json["log"]["written"], true);

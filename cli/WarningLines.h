@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Result.h"
+
+// One Russian line for each condition that may have distorted the result's scores, in the
+// order of result.warnings: what was found (the worst of the runs that had it) and the
+// threshold it crossed.
+std::vector<std::string> warningLines(const Result& result);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Result.h"
+
+// The conditions that can distort a run's scores, by the identifiers a result lists them under,
+// and the thresholds that decide them.
+namespace warning {
+inline constexpr const char* kCpuBusy = "cpu_busy";   // other tasks left no CPU free
+inline constexpr const char* kGovernor = "governor";  // a governor other than "performance"
+inline constexpr const char* kFrequencyLow = "frequency_low";          // one kernel clocked lower
+inline constexpr const char* kFrequencyChanged = "frequency_changed";  // cpufreq moved meanwhile
+inline constexpr const char* kThrottled = "throttled";                 // thermal throttling
+inline constexpr const char* kMigrated = "migrated";  // a kernel moved between CPUs
+inline constexpr const char* kBattery = "battery";
+inline constexpr const char* kVirtualMachine = "virtual_machine";
+inline constexpr const char* kPriorityNotRaised = "priority_not_raised";
+}  // namespace warning
+
+// A kernel's effective frequency may lie this share below the fastest kernel's, and cpufreq's
+// current frequency may move by this share of its value across a kernel.
+inline constexpr double kFrequencyTolerance = 0.05;
+// The priority a run asks for.
+inline constexpr const char* kWantedPolicy = "SCHED_OTHER";
+inline constexpr int kWantedNice = -20;
+
+// Other runnable tasks leave no CPU free when there are at least as many as the logical CPUs
+// (the run needs one of them), or when the load average exceeds the CPUs' count. Without a
+// count of the CPUs, one is assumed.
+int logicalOrOne(const Cpu& cpu);
+bool cpuBusy(const Cpu& cpu, const Conditions& conditions);
+
+// The lowest and highest effective frequencies of the kernels that have one.
+struct FrequencyRange {
+    double lowest, highest;
+};
+std::optional<FrequencyRange> kernelFrequencies(const Conditions& conditions);
+// cpufreq's largest relative change across one kernel.
+std::optional<double> largestScalingChange(const Conditions& conditions);
+
+// The identifiers above that apply to one run, in the order listed there.
+std::vector<std::string> warningsFor(const Cpu& cpu, const Conditions& conditions);
+
+// Adds each of a run's warnings to the whole result's list unless it is there already.
+void mergeWarnings(std::vector<std::string>& all, const std::vector<std::string>& run);

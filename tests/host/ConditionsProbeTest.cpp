@@ -1,0 +1,184 @@
+#include "ConditionsProbe.h"
+
+#include <functional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "FixtureTree.h"
+#include "ProbingEngine.h"
+
+namespace {
+
+// A counter that advances by a set number of cycles each time a kernel runs.
+class FakeCycleCounter : public CycleCounter {
+public:
+    std::optional<std::uint64_t> cycles() override { return count; }
+    std::optional<std::uint64_t> count = 1000;
+};
+
+// Kernels that last the given seconds (whole milliseconds) and change the machine meanwhile,
+// as a busy or a hot machine would.
+class ChangingEngine : public RunEngine {
+public:
+    TimeOfDay now() override { return {10, 0, 0, 0}; }
+    KernelResult integerKernel(std::uint8_t) override { return kernel(0); }
+    KernelResult doubleKernel(std::uint8_t) override { return kernel(1); }
+    KernelResult real48Kernel(std::uint8_t) override { return kernel(2); }
+
+    std::array<int, 3> milliseconds{500, 250, 1000};
+    std::array<std::function<void()>, 3> during;
+
+private:
+    KernelResult kernel(std::size_t i) {
+        if (during[i]) during[i]();
+        return {-1.0L, {10, 0, 0, 0}, {10, 0, milliseconds[i] / 1000, milliseconds[i] % 1000}};
+    }
+};
+
+void writeMachine(const FixtureTree& tree) {
+    tree.write("proc/loadavg", "1.03 0.80 0.61 3/312 9205\n");
+    tree.write("sys/devices/system/clocksource/clocksource0/current_clocksource", "kvm-clock\n");
+    tree.write("sys/devices/system/cpu/cpufreq/boost", "1\n");
+    for (int cpu : {3, 4}) {
+        const std::string dir = "sys/devices/system/cpu/cpu" + std::to_string(cpu);
+        tree.write(dir + "/thermal_throttle/core_throttle_count", "7\n");
+        tree.write(dir + "/thermal_throttle/package_throttle_count", "2\n");
+        tree.write(dir + "/cpufreq/scaling_cur_freq", "3000000\n");
+    }
+    tree.writeThread(3, -20, 0, 40);
+}
+
+TEST(ConditionsProbe, TheMachineAtTheStart) {
+    const FixtureTree tree;
+    writeMachine(tree);
+    tree.write("sys/class/power_supply/AC/type", "Mains\n");
+    tree.write("sys/class/power_supply/AC/online", "1\n");
+    FakeCycleCounter cycles;
+    ConditionsProbe probe(tree.root(), cycles, {true, "KVMKVMKVM"});
+    probe.start();
+    const Conditions& c = probe.conditions();
+    EXPECT_EQ(c.virtualization, "KVM");
+    EXPECT_EQ(c.clocksource, "kvm-clock");
+    EXPECT_EQ(c.boost, true);
+    EXPECT_EQ(c.loadAverage, 1.03);
+    EXPECT_EQ(c.runnableOthers, 2);  // three running, this one among them
+    EXPECT_EQ(c.power, "mains");
+    EXPECT_EQ(c.scheduling.policy, "SCHED_OTHER");
+    EXPECT_EQ(c.scheduling.nice, -20);
+}
+
+TEST(ConditionsProbe, AroundEachKernelInTheRunsOrder) {
+    const FixtureTree tree;
+    writeMachine(tree);
+    FakeCycleCounter cycles;
+    ConditionsProbe probe(tree.root(), cycles, {});
+    ChangingEngine engine;
+    std::vector<int> order;
+    // The integer kernel runs quietly at 2,000 MHz; the double kernel is throttled twice and
+    // cpufreq drops; the 48-bit kernel moves from CPU 3 to CPU 4 and counts no cycles.
+    engine.during[0] = [&] {
+        order.push_back(0);
+        *cycles.count += 1'000'000'000;
+    };
+    engine.during[1] = [&] {
+        order.push_back(1);
+        *cycles.count += 450'000'000;
+        tree.write("sys/devices/system/cpu/cpu3/thermal_throttle/core_throttle_count", "9\n");
+        tree.write("sys/devices/system/cpu/cpu3/cpufreq/scaling_cur_freq", "2400000\n");
+    };
+    engine.during[2] = [&] {
+        order.push_back(2);
+        tree.writeThread(4, -20, 0, 43);
+        cycles.count.reset();
+    };
+    ProbingEngine probing(engine, probe);
+    probe.start();
+    probing.integerKernel(2);
+    probing.doubleKernel(2);
+    probing.real48Kernel(2);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+
+    const auto& k = probe.conditions().kernels;
+    EXPECT_EQ(k[0].cpuStart, 3);
+    EXPECT_EQ(k[0].cpuEnd, 3);
+    EXPECT_EQ(k[0].migrations, 0);
+    EXPECT_EQ(k[0].throttleCore, 0);
+    EXPECT_EQ(k[0].throttlePackage, 0);
+    EXPECT_DOUBLE_EQ(*k[0].mhz, 2000.0);
+    EXPECT_EQ(k[0].scalingMhzStart, 3000.0);
+
+    EXPECT_EQ(k[1].throttleCore, 2);
+    EXPECT_EQ(k[1].throttlePackage, 0);
+    EXPECT_DOUBLE_EQ(*k[1].mhz, 1800.0);
+    EXPECT_EQ(k[1].scalingMhzStart, 3000.0);
+    EXPECT_EQ(k[1].scalingMhzEnd, 2400.0);
+
+    EXPECT_EQ(k[2].cpuStart, 3);
+    EXPECT_EQ(k[2].cpuEnd, 4);
+    EXPECT_EQ(k[2].migrations, 3);
+    EXPECT_EQ(k[2].mhz, std::nullopt);
+    EXPECT_EQ(k[2].scalingMhzEnd, 3000.0);  // of CPU 4, where it ended
+
+    // A new run starts from nothing.
+    probe.start();
+    EXPECT_EQ(probe.conditions().kernels[1].throttleCore, std::nullopt);
+}
+
+TEST(ConditionsProbe, NothingReportedIsNull) {
+    const FixtureTree tree;
+    FakeCycleCounter cycles;
+    cycles.count.reset();
+    ConditionsProbe probe(tree.root(), cycles, {});
+    probe.start();
+    probe.beforeKernel(0);
+    probe.afterKernel(0, 0.5);
+    const Conditions& c = probe.conditions();
+    EXPECT_EQ(c.virtualization, std::nullopt);
+    EXPECT_EQ(c.loadAverage, std::nullopt);
+    EXPECT_EQ(c.runnableOthers, std::nullopt);
+    EXPECT_EQ(c.power, std::nullopt);
+    EXPECT_EQ(c.scheduling.nice, std::nullopt);
+    EXPECT_EQ(c.kernels[0].cpuStart, std::nullopt);
+    EXPECT_EQ(c.kernels[0].migrations, std::nullopt);
+    EXPECT_EQ(c.kernels[0].throttleCore, std::nullopt);
+    EXPECT_EQ(c.kernels[0].mhz, std::nullopt);
+}
+
+struct Supply {
+    std::string name, type, key, value;
+};
+
+struct PowerCase {
+    std::vector<Supply> supplies;
+    std::optional<std::string> power;
+};
+
+class PowerTest : public testing::TestWithParam<PowerCase> {};
+
+TEST_P(PowerTest, MainsOrBattery) {
+    const FixtureTree tree;
+    tree.write("sys/class/power_supply/.keep", "");
+    for (const Supply& s : GetParam().supplies) {
+        tree.write("sys/class/power_supply/" + s.name + "/type", s.type + "\n");
+        tree.write("sys/class/power_supply/" + s.name + "/" + s.key, s.value + "\n");
+    }
+    FakeCycleCounter cycles;
+    ConditionsProbe probe(tree.root(), cycles, {});
+    probe.start();
+    EXPECT_EQ(probe.conditions().power, GetParam().power);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Supplies, PowerTest,
+    testing::Values(
+        PowerCase{{}, std::nullopt},
+        PowerCase{{{"AC", "Mains", "online", "1"}, {"BAT0", "Battery", "status", "Full"}}, "mains"},
+        PowerCase{{{"AC", "Mains", "online", "0"}, {"BAT0", "Battery", "status", "Unknown"}},
+                  "battery"},
+        PowerCase{{{"BAT0", "Battery", "status", "Discharging"}}, "battery"},
+        PowerCase{{{"BAT0", "Battery", "status", "Charging"}}, "mains"},
+        // A wireless mouse's battery says nothing about the machine's power.
+        PowerCase{{{"hidpp_battery_0", "Battery", "scope", "Device"}}, std::nullopt}));
+
+}  // namespace

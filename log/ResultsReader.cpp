@@ -362,8 +362,8 @@ ResultsHistory readLastResults(const std::string& path, std::size_t count,
                                const StampPatterns& patterns) {
     if (count == 0) return {};
     LockedFile file(path);
-    // A record is about 250 bytes: the first window holds the last few hundred.
-    std::uint64_t window = 64 * 1024;
+    // A record is about 250 bytes: the first window holds four times the runs asked for.
+    std::uint64_t window = std::max<std::uint64_t>(4096, count * 1024);
     std::uint64_t offset = 0;
     ResultsHistory history;
     for (;;) {

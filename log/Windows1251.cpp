@@ -1,5 +1,6 @@
 #include "Windows1251.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -7,27 +8,46 @@
 
 #include <iconv.h>
 
-std::string windows1251ToUtf8(std::string_view bytes) {
+namespace {
+
+using Table = std::array<std::string, 256>;
+
+// Each byte's character in UTF-8, asked of iconv once: glibc converts a whole file through
+// Windows-1251 about ten times slower than a lookup in this table.
+Table makeTable() {
     const iconv_t converter = iconv_open("UTF-8", "WINDOWS-1251");
     if (converter == reinterpret_cast<iconv_t>(-1))
         throw std::runtime_error(std::string("no Windows-1251 conversion: ") +
                                  std::strerror(errno));
     std::unique_ptr<void, int (*)(iconv_t)> closer(converter, iconv_close);
+    Table table;
+    for (std::size_t byte = 0; byte < table.size(); ++byte) {
+        char in[1] = {static_cast<char>(byte)};
+        char out[8];
+        char* inPtr = in;
+        char* outPtr = out;
+        std::size_t inLeft = 1, outLeft = sizeof out;
+        // Every byte but one (0x98) is a whole character.
+        if (iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1))
+            table[byte] = "\xEF\xBF\xBD";
+        else
+            table[byte].assign(out, sizeof out - outLeft);
+    }
+    return table;
+}
 
+}  // namespace
+
+std::string windows1251ToUtf8(std::string_view bytes) {
+    static const Table table = makeTable();
     std::string out;
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    char buffer[256];
-    while (inLeft > 0) {
-        char* outPtr = buffer;
-        std::size_t outLeft = sizeof buffer;
-        const std::size_t done = iconv(converter, &in, &inLeft, &outPtr, &outLeft);
-        out.append(buffer, sizeof buffer - outLeft);
-        if (done != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
-        // Every byte but one is a whole character, so only an unassigned byte stops here.
-        out += "\xEF\xBF\xBD";
-        ++in;
-        --inLeft;
+    out.reserve(bytes.size() * 2);
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80)
+            out += c;
+        else
+            out += table[byte];
     }
     return out;
 }

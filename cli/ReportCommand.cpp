@@ -148,7 +148,7 @@ void printText(std::ostream& out, const Fleet& fleet, std::size_t results, std::
             valueWidth = std::max(valueWidth, medianText(median).size());
 
     Table table;
-    table.rows.push_back({"Узел", "Процессор"});
+    table.rows.push_back({"Узел", "ЦП"});
     for (const std::string_view name : kScoreNames)
         table.rows[0].emplace_back(std::string(name) + ' ');
     table.rows[0].insert(table.rows[0].end(), {"Вариация", "Предупреждения"});

@@ -56,6 +56,52 @@ std::string kernelLabel(std::size_t kernel) {
     return '{' + label("kernel", kKernelKeys[kernel]) + '}';
 }
 
+// One unlabelled sample, or none where the value is unknown.
+template <typename Value>
+std::vector<Sample> known(const std::optional<Value>& value) {
+    if (!value) return {};
+    return {{"", static_cast<double>(*value)}};
+}
+
+// One sample per kernel whose value is known.
+template <typename Read>
+std::vector<Sample> perKernel(const Conditions& conditions, Read read) {
+    std::vector<Sample> samples;
+    for (std::size_t i = 0; i < conditions.kernels.size(); ++i)
+        if (const auto value = read(conditions.kernels[i]))
+            samples.push_back({kernelLabel(i), static_cast<double>(*value)});
+    return samples;
+}
+
+// The conditions that are numbers; a condition that Linux does not report is left out rather
+// than given a value it does not have.
+void conditionGauges(Exposition& out, const Result& result) {
+    out.gauge("quorvel_cpu_logical", "Логических процессоров в системе.",
+              known(result.cpu.logical));
+    out.gauge("quorvel_cpu_smt", "1, если ядро исполняет больше одного логического процессора.",
+              known(result.cpu.smt));
+    if (!result.conditions) return;
+    const Conditions& c = *result.conditions;
+    out.gauge("quorvel_boost", "1, если повышение частоты включено.", known(c.boost));
+    out.gauge("quorvel_load_average", "Средняя загрузка за минуту перед прогоном.",
+              known(c.loadAverage));
+    out.gauge("quorvel_runnable_others", "Готовых к исполнению задач, кроме прогона, перед ним.",
+              known(c.runnableOthers));
+    std::optional<bool> battery;
+    if (c.power) battery = *c.power == "battery";
+    out.gauge("quorvel_on_battery", "1 — питание от батареи, 0 — от сети.", known(battery));
+    out.gauge("quorvel_nice", "Значение nice, с которым шёл прогон.", known(c.scheduling.nice));
+    out.gauge("quorvel_kernel_migrations", "Переходов теста с процессора на процессор.",
+              perKernel(c, [](const KernelConditions& k) { return k.migrations; }));
+    out.gauge("quorvel_kernel_throttle_core", "Срабатываний теплового троттлинга ядра за тест.",
+              perKernel(c, [](const KernelConditions& k) { return k.throttleCore; }));
+    out.gauge("quorvel_kernel_throttle_package",
+              "Срабатываний теплового троттлинга корпуса за тест.",
+              perKernel(c, [](const KernelConditions& k) { return k.throttlePackage; }));
+    out.gauge("quorvel_kernel_mhz", "Действующая частота процессора за тест, МГц.",
+              perKernel(c, [](const KernelConditions& k) { return k.mhz; }));
+}
+
 }  // namespace
 
 std::string prometheusLabelValue(std::string_view value) {
@@ -92,6 +138,13 @@ std::string prometheusReport(const Result& result) {
               {{"", static_cast<double>(result.runs.back().k)}});
     out.gauge("quorvel_runs", "Число принятых прогонов.",
               {{"", static_cast<double>(result.runs.size())}});
+
+    conditionGauges(out, result);
+    std::vector<Sample> warnings;
+    for (const std::string& warning : result.warnings)
+        warnings.push_back({'{' + label("warning", warning) + '}', 1});
+    out.gauge("quorvel_warning", "Условие, которое может исказить оценки; значение всегда 1.",
+              warnings);
 
     std::string info = '{' + label("version", result.version);
     if (result.cpu.model) info += ',' + label("cpu_model", *result.cpu.model);

@@ -8,7 +8,8 @@
 // The report in Prometheus's text exposition format, version 0.0.4, which the Pushgateway and
 // node_exporter's textfile collector read: every figure a gauge, named quorvel_..., without
 // timestamps (the Pushgateway refuses samples that carry one). The scores and the run's
-// figures are the medians of the runs, as in the other reports.
+// figures are the medians of the runs, as in the other reports; the conditions are those of the
+// first run, each number a gauge of its own, each warning a quorvel_warning{warning=...} 1.
 std::string prometheusReport(const Result& result);
 
 // A label's value as the format quotes it: backslash, double quote and line feed escaped.

@@ -78,3 +78,40 @@ TEST(PrometheusLabelValue, EscapesBackslashQuoteAndLineFeedOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PrometheusReport, KnownConditionsAreGaugesAndWarningsLabelled) {
+    Result r = result("M", {run(100, 40, 20, 1.5)});
+    r.cpu.logical = 16;
+    Conditions c;
+    c.loadAverage = 0.25;
+    c.runnableOthers = 0;
+    c.power = "battery";
+    c.scheduling.nice = -20;
+    c.kernels[0].migrations = 0;
+    c.kernels[2].migrations = 3;
+    c.kernels[1].mhz = 2893.5;
+    r.conditions = c;
+    r.warnings = {"battery", "migrated"};
+    const std::string text = prometheusReport(r);
+    const std::pair<std::string, double> expected[] = {
+        {"quorvel_cpu_logical", 16},
+        {"quorvel_load_average", 0.25},
+        {"quorvel_runnable_others", 0},
+        {"quorvel_on_battery", 1},
+        {"quorvel_nice", -20},
+        {"quorvel_kernel_migrations{kernel=\"integer\"}", 0},
+        {"quorvel_kernel_migrations{kernel=\"real48\"}", 3},
+        {"quorvel_kernel_mhz{kernel=\"double\"}", 2893.5},
+        {"quorvel_warning{warning=\"battery\"}", 1},
+        {"quorvel_warning{warning=\"migrated\"}", 1},
+    };
+    for (const auto& [head, value] : expected) EXPECT_EQ(sample(text, head), value) << head;
+    // What Linux did not report has no sample, not a made-up zero.
+    for (const char* absent : {"quorvel_cpu_smt", "quorvel_boost", "migrations{kernel=\"double\"}",
+                               "quorvel_kernel_throttle_core", "mhz{kernel=\"integer\"}"})
+        EXPECT_EQ(text.find(absent), std::string::npos) << absent;
+}
+
+}  // namespace

@@ -8,18 +8,11 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
+#include "SysFiles.h"
+
 namespace {
 
 using Id128 = std::array<unsigned char, 16>;
-
-std::optional<std::string> firstLine(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::string line;
-    if (!std::getline(in, line)) return std::nullopt;
-    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
-    if (line.empty()) return std::nullopt;
-    return line;
-}
 
 // 32 hexadecimal digits; an empty or "uninitialized" machine ID is none.
 std::optional<Id128> parseId(std::string_view text) {
@@ -42,7 +35,7 @@ std::optional<Id128> parseId(std::string_view text) {
 // systemd's sd_id128_get_machine_app_specific(): HMAC-SHA256 keyed with the machine ID over
 // the application's ID, cut to 128 bits and marked as a version 4 UUID.
 std::optional<std::string> applicationSpecificId(const std::filesystem::path& machineIdFile) {
-    const auto text = firstLine(machineIdFile);
+    const auto text = readFirstLine(machineIdFile);
     if (!text) return std::nullopt;
     const auto machine = parseId(*text);
     const auto application = parseId(kQuorvelApplicationId);
@@ -103,7 +96,7 @@ std::optional<std::string> prettyName(const std::filesystem::path& root) {
 }  // namespace
 
 HostIdentity readHostIdentity(const std::filesystem::path& root) {
-    return {firstLine(root / "proc/sys/kernel/hostname"),
+    return {readFirstLine(root / "proc/sys/kernel/hostname"),
             applicationSpecificId(root / "etc/machine-id"),
-            firstLine(root / "proc/sys/kernel/osrelease"), prettyName(root)};
+            readFirstLine(root / "proc/sys/kernel/osrelease"), prettyName(root)};
 }

@@ -1,16 +1,21 @@
 #include <QAction>
+#include <QApplication>
 #include <QChartView>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "ChartCommand.h"
 #include "ChartPicture.h"
@@ -156,6 +161,19 @@ TEST_F(ChartMenu, TheChartOffersToSaveItselfAndToCopyTheResults) {
     EXPECT_EQ(texts, (QStringList{QStringLiteral("Сохранить диаграмму…"),
                                   QStringLiteral("Копировать результаты")}));
 
+    // A right click on the plot, which the view's viewport receives, opens the menu.
+    QStringList shown;
+    QTimer::singleShot(0, [&shown] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (const QAction* action : menu->actions()) shown << action->text();
+            menu->close();
+        }
+    });
+    const QPoint at = chart->viewport()->rect().center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, chart->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(chart->viewport(), &click);
+    EXPECT_EQ(shown, texts);
+
     QTest::keyClick(control<QComboBox>(Form1, "ComboBox1"), Qt::Key_End);  // Pentium4 3000 HT
     QTest::mouseClick(control<QPushButton>(Form1, "BitBtn1"), Qt::LeftButton);
     const QString own[] = {control<QLabel>(Form1, "StaticText4")->text(),
@@ -178,6 +196,19 @@ TEST_F(ChartMenu, TheChartOffersToSaveItselfAndToCopyTheResults) {
     expectChartTexts(svg, {{own[0].toLongLong(), own[1].toLongLong(), own[2].toLongLong()},
                            {2978, 2313, 196},
                            QStringLiteral("Intel Pentium4 3000 HT")});
+
+    // Through the file dialog: a name without a suffix takes the chosen format's.
+    QTimer::singleShot(0, [&dir] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectNameFilter(QStringLiteral("Рисунок SVG (*.svg)"));
+        dialog->selectFile(dir.filePath(QStringLiteral("chosen")));
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    chart->findChild<QAction*>(QStringLiteral("SaveChartAction"))->trigger();
+    EXPECT_TRUE(
+        readText(dir.filePath(QStringLiteral("chosen.svg"))).startsWith(QStringLiteral("<?xml")));
+
     // The window's own chart shows no values.
     EXPECT_TRUE(chart->chart()->title().isEmpty());
 }

@@ -15,7 +15,7 @@ deb=$scratch/out/quorvel_${version}_amd64.deb
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-needed=(libc6 libstdc++6)
+needed=(libc6 libstdc++6 libcurl4 libssl3)
 # The fonts and Qt's platform plugins are loaded without being linked: named by hand.
 [[ $gui == --gui ]] && needed+=(libqt6widgets6 libqt6charts6 libjpeg62-turbo
     fonts-paratype fonts-liberation2 qt6-qpa-plugins)

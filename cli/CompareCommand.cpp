@@ -9,6 +9,7 @@
 #include <getopt.h>
 
 #include "Comparison.h"
+#include "Quoted.h"
 #include "ResultJson.h"
 #include "TextColumns.h"
 
@@ -51,19 +52,19 @@ std::string parse(int argc, char* argv[], CompareOptions& options) {
         switch (id) {
             case kFailIfSlower:
                 if ((options.failIfSlower = percent(optarg))) break;
-                return "--fail-if-slower: нужно число процентов от 0 до 100, а не «" +
-                       std::string(optarg) + "»";
+                return "--fail-if-slower: нужно число процентов от 0 до 100, а не " +
+                       quotedArgument(optarg);
             case kHelp:
                 options.help = true;
                 return {};
             case ':':
-                return "параметру «" + argument + "» нужно значение";
+                return "параметру " + quotedArgument(argument) + " нужно значение";
             default:
-                return "неизвестный параметр «" + argument + "»";
+                return "неизвестный параметр " + quotedArgument(argument);
         }
     }
     if (argc - optind < 2) return "нужны два файла результатов, A и B";
-    if (argc - optind > 2) return "лишний аргумент «" + std::string(argv[optind + 2]) + "»";
+    if (argc - optind > 2) return "лишний аргумент " + quotedArgument(argv[optind + 2]);
     options.pathA = argv[optind];
     options.pathB = argv[optind + 1];
     return {};

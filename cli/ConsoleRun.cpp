@@ -1,5 +1,6 @@
 #include "ConsoleRun.h"
 
+#include <csignal>
 #include <filesystem>
 
 #include "ExitStatus.h"
@@ -11,6 +12,7 @@
 #include "ReportOutputs.h"
 #include "ResultStamp.h"
 #include "ResultsFile.h"
+#include "StopSignals.h"
 #include "TerminalWindow.h"
 #include "Warnings.h"
 
@@ -20,6 +22,32 @@ class NoLog : public RunLog {
 public:
     void append(const std::string&, const std::string&, const std::string&) override {}
 };
+
+// A record is appended whole or not at all: a stop signal noted before it keeps it out, one
+// that arrives while it is written waits until it is done.
+class StoppableLog : public RunLog {
+public:
+    explicit StoppableLog(RunLog& log) : log_(log) {}
+    void append(const std::string& integerScore, const std::string& doubleScore,
+                const std::string& real48Score) override {
+        const StopSignalsHeld held;
+        stopIfAsked();
+        log_.append(integerScore, doubleScore, real48Score);
+    }
+
+private:
+    RunLog& log_;
+};
+
+const char* signalName(int signal) {
+    switch (signal) {
+        case SIGINT:
+            return "SIGINT";
+        case SIGTERM:
+            return "SIGTERM";
+    }
+    return "сигнал";
+}
 
 std::string absoluteResultsPath() {
     std::error_code error;
@@ -34,7 +62,7 @@ int runConsoleBenchmark(const CliOptions& options, RunEngine& engine, Conditions
     Progress progress(console.err, console.errIsTerminal);
     ResultsFile resultsFile;
     NoLog noLog;
-    RunLog& log = options.log ? static_cast<RunLog&>(resultsFile) : noLog;
+    StoppableLog log(options.log ? static_cast<RunLog&>(resultsFile) : noLog);
     ProbingEngine probing(engine, probe);
     TerminalWindow window(probing, log, progress);
 
@@ -46,8 +74,10 @@ int runConsoleBenchmark(const CliOptions& options, RunEngine& engine, Conditions
     if (options.log) result.logPath = absoluteResultsPath();
     stampResult(result, options, std::chrono::system_clock::now(), readHostIdentity());
 
+    int stoppedBy = 0;
     try {
         for (unsigned number = 1; number <= options.repeat; ++number) {
+            stopIfAsked();
             probe.start();
             window.start();
             SingleRun run;
@@ -72,6 +102,9 @@ int runConsoleBenchmark(const CliOptions& options, RunEngine& engine, Conditions
             mergeWarnings(result.warnings, run.warnings);
             result.runs.push_back(run);
         }
+        stopIfAsked();
+    } catch (const StopRequested& stop) {
+        stoppedBy = stop.signal();
     } catch (const FloatingPointError& error) {
         console.err << "quorvel-cli: " << error.what() << '\n';
         return kExitFloatingPointError;
@@ -80,9 +113,19 @@ int runConsoleBenchmark(const CliOptions& options, RunEngine& engine, Conditions
         return kExitKernelMiscount;
     }
 
+    if (stoppedBy != 0) {
+        console.err << "quorvel-cli: остановлено сигналом " << signalName(stoppedBy);
+        if (result.runs.empty()) {
+            console.err << ", прогон не закончен и не записан\n";
+            return exitStatusForSignal(stoppedBy);
+        }
+        console.err << " после " << result.runs.size() << " из " << options.repeat
+                    << " прогонов; итог законченных\n";
+    }
+
     if (!deliverReport(options, result, console)) {
         console.err << "quorvel-cli: не удалось вывести результат\n";
-        return 1;
+        return kExitOutputLost;
     }
-    return 0;
+    return stoppedBy != 0 ? exitStatusForSignal(stoppedBy) : kExitFinished;
 }

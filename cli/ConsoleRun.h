@@ -18,6 +18,7 @@ struct Console {
 // each kernel, then their report; records go to "Quorvel.txt" in the current directory unless
 // --no-log. Returns the exit status (ExitStatus.h): finished, also when a record could not be
 // written or a condition was warned about; a floating error; a kernel that miscounted, which
-// leaves no record and no report.
+// leaves no record and no report; output lost; after SIGINT or SIGTERM (see StopSignals.h)
+// interrupted, with the report of the runs finished so far, or nothing when none was.
 int runConsoleBenchmark(const CliOptions& options, RunEngine& engine, ConditionsProbe& probe,
                         const Console& console);

@@ -5,6 +5,8 @@
 
 #include <getopt.h>
 
+#include "OutputCharset.h"
+#include "Quoted.h"
 #include "ResultsFile.h"
 
 namespace {
@@ -50,19 +52,18 @@ std::string parse(int argc, char* argv[], HistoryOptions& options) {
                     options.last = *count;
                     break;
                 }
-                return "--last: нужно целое положительное число, а не «" + std::string(optarg) +
-                       "»";
+                return "--last: нужно целое положительное число, а не " + quotedArgument(optarg);
             case kHelp:
                 options.help = true;
                 break;
             case ':':
-                return "параметру «" + argument + "» нужно значение";
+                return "параметру " + quotedArgument(argument) + " нужно значение";
             default:
-                return "неизвестный параметр «" + argument + "»";
+                return "неизвестный параметр " + quotedArgument(argument);
         }
     }
     if (optind < argc) options.path = argv[optind++];
-    if (optind < argc) return "лишний аргумент «" + std::string(argv[optind]) + "»";
+    if (optind < argc) return "лишний аргумент " + quotedArgument(argv[optind]);
     return {};
 }
 
@@ -110,6 +111,7 @@ int runHistoryCommand(int argc, char* argv[], const Console& console, const Text
     }
 
     if (options.json) {
+        const UnconvertedOutput utf8(console.out);
         console.out << historyJson(history).dump(2, ' ', false,
                                                  nlohmann::ordered_json::error_handler_t::replace)
                     << '\n';

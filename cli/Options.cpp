@@ -5,6 +5,7 @@
 #include <getopt.h>
 
 #include "PushGateway.h"
+#include "Quoted.h"
 #include "ReferenceProcessors.h"
 
 namespace {
@@ -67,11 +68,11 @@ std::string unknownOption(std::string_view argument, int shortOption) {
         return "неизвестный параметр «-" + std::string(1, static_cast<char>(shortOption)) + "»";
     const std::string meant = candidates(argument);
     if (!meant.empty())
-        return "неоднозначный параметр «" + std::string(argument) + "» (" + meant + ")";
+        return "неоднозначный параметр " + quotedArgument(argument) + " (" + meant + ")";
     if (shortOption != 0)
-        return "параметр «" + std::string(argument.substr(0, argument.find('='))) +
-               "» не принимает значения";
-    return "неизвестный параметр «" + std::string(argument) + "»";
+        return "параметр " + quotedArgument(argument.substr(0, argument.find('='))) +
+               " не принимает значения";
+    return "неизвестный параметр " + quotedArgument(argument);
 }
 
 std::optional<OutputFormat> formatNamed(std::string_view name) {
@@ -129,8 +130,8 @@ ParsedOptions parseOptions(int argc, char* argv[]) {
                     options.reference = *index;
                     break;
                 }
-                parsed.error = "--reference: нет эталонного процессора «" + std::string(optarg) +
-                               "» (номер от 0 до 3 или точное название)";
+                parsed.error = "--reference: нет эталонного процессора " + quotedArgument(optarg) +
+                               " (номер от 0 до 3 или точное название)";
                 return parsed;
             case kJson:
                 parsed.error = chooseFormat(format, OutputFormat::Json);
@@ -142,8 +143,8 @@ ParsedOptions parseOptions(int argc, char* argv[]) {
                     if (!parsed.ok()) return parsed;
                     break;
                 }
-                parsed.error = "--format: нет формата «" + std::string(optarg) +
-                               "» (text, json или prometheus)";
+                parsed.error = "--format: нет формата " + quotedArgument(optarg) +
+                               " (text, json или prometheus)";
                 return parsed;
             case kPush:
                 if (const std::string problem = pushUrlProblem(optarg); !problem.empty()) {
@@ -174,8 +175,8 @@ ParsedOptions parseOptions(int argc, char* argv[]) {
                     options.repeat = *count;
                     break;
                 }
-                parsed.error = "--repeat: нужно целое число от 1 до 4294967295, а не «" +
-                               std::string(optarg) + "»";
+                parsed.error = "--repeat: нужно целое число от 1 до 4294967295, а не " +
+                               quotedArgument(optarg);
                 return parsed;
             case kHelp:
                 options.help = true;
@@ -187,7 +188,7 @@ ParsedOptions parseOptions(int argc, char* argv[]) {
                 options.quiet = true;
                 break;
             case ':':
-                parsed.error = "параметру «" + std::string(argument) + "» нужно значение";
+                parsed.error = "параметру " + quotedArgument(argument) + " нужно значение";
                 return parsed;
             default:
                 parsed.error = unknownOption(argument, optopt);
@@ -195,7 +196,7 @@ ParsedOptions parseOptions(int argc, char* argv[]) {
         }
     }
     options.format = format.value_or(OutputFormat::Text);
-    if (optind < argc) parsed.error = "лишний аргумент «" + std::string(argv[optind]) + "»";
+    if (optind < argc) parsed.error = "лишний аргумент " + quotedArgument(argv[optind]);
     return parsed;
 }
 

@@ -1,15 +1,18 @@
 #include "Progress.h"
 
+#include <algorithm>
 #include <iomanip>
 #include <sstream>
 
 #include "Captions.h"
+#include "TextColumns.h"
 
 namespace {
 
 constexpr int kSteps = 3;
 constexpr int kCellsPerStep = 10;
 constexpr const char* kClearLine = "\r\033[K";
+constexpr std::size_t kMinimumCells = kSteps;
 
 }  // namespace
 
@@ -51,10 +54,23 @@ void Progress::accepted(std::uint8_t k, long double seconds, unsigned number, un
 }
 
 void Progress::draw() {
-    const int filled = position_ * kCellsPerStep;
-    out_ << kClearLine << "Пожалуйста подождите... k = " << int{k_} << " ["
-         << std::string(static_cast<std::size_t>(filled), '#')
-         << std::string(static_cast<std::size_t>(kSteps * kCellsPerStep - filled), '.') << "] "
-         << position_ << '/' << kSteps;
+    // The last column is left free: a terminal that wraps at it would leave the line behind.
+    const std::size_t columns = columns_();
+    const std::size_t room = columns > 1 ? columns - 1 : 0;
+    const std::string counter = "] " + std::to_string(position_) + '/' + std::to_string(kSteps);
+    const std::string workload = "k = " + std::to_string(int{k_}) + " [";
+    std::string line;
+    for (const std::string& prefix : {"Пожалуйста подождите... " + workload, workload}) {
+        const std::size_t fixed = characters(prefix) + counter.size();
+        if (fixed + kMinimumCells > room) continue;
+        const std::size_t cells =
+            std::min<std::size_t>(room - fixed, std::size_t{kSteps} * kCellsPerStep);
+        const std::size_t filled = cells * static_cast<std::size_t>(position_) / kSteps;
+        line = prefix + std::string(filled, '#') + std::string(cells - filled, '.') + counter;
+        break;
+    }
+    if (line.empty())  // only digits and '/'
+        line = (std::to_string(position_) + '/' + std::to_string(kSteps)).substr(0, room);
+    out_ << kClearLine << line;
     out_.flush();
 }

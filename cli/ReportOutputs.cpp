@@ -4,6 +4,7 @@
 
 #include "AtomicFile.h"
 #include "JsonReport.h"
+#include "OutputCharset.h"
 #include "PrometheusReport.h"
 #include "PushGateway.h"
 #include "TextReport.h"
@@ -29,12 +30,16 @@ bool deliverReport(const CliOptions& options, const Result& result, const Consol
         case OutputFormat::Text:
             printReport(console.out, result, !options.quiet);
             break;
-        case OutputFormat::Json:
+        case OutputFormat::Json: {
+            const UnconvertedOutput utf8(console.out);
             printJsonReport(console.out, result);
             break;
-        case OutputFormat::Prometheus:
+        }
+        case OutputFormat::Prometheus: {
+            const UnconvertedOutput utf8(console.out);
             console.out << prometheusReport(result);
             break;
+        }
     }
     console.out.flush();
 

@@ -1,5 +1,7 @@
 #include "TerminalWindow.h"
 
+#include "StopSignals.h"
+
 void TerminalWindow::setCaption(Caption caption, const std::string& text) {
     captions_[static_cast<std::size_t>(caption)] = text;
     if (text != "--") progress_.score(caption, text);
@@ -16,4 +18,9 @@ void TerminalWindow::setBarLength(Series series, std::int64_t length) {
 void TerminalWindow::restartAsClick() {
     progress_.rerun(k_);
     start();
+}
+
+void TerminalWindow::processMessages() {
+    progress_.flush();
+    stopIfAsked();
 }

@@ -31,7 +31,8 @@ public:
     void showProgress() override { progress_.show(k_); }
     void hideProgress() override { progress_.hide(); }
     void setProgress(int position) override { progress_.setPosition(position); }
-    void processMessages() override { progress_.flush(); }
+    // The run's message points are where a stop signal takes effect.
+    void processMessages() override;
     void setBarLength(Series series, std::int64_t length) override;
     void restartAsClick() override;
 

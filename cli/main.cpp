@@ -1,6 +1,7 @@
 // quorvel-cli, the console front-end of the benchmark: the options are read, then one run (or
 // --repeat runs) goes through the same BenchmarkRun as the desktop window's, with the terminal
 // standing in for the window.
+#include <csignal>
 #include <iostream>
 
 #include <unistd.h>
@@ -8,30 +9,52 @@
 #include "Commands.h"
 #include "ConsoleRun.h"
 #include "CycleCounter.h"
+#include "ExitStatus.h"
 #include "FloatingEnvironment.h"
 #include "Hypervisor.h"
 #include "Options.h"
+#include "OutputCharset.h"
 #include "Priority.h"
+#include "StopSignals.h"
+#include "Terminal.h"
+
+namespace {
+
+// What was printed must have reached the standard output.
+int printed(int status) {
+    std::cout.flush();
+    if (std::cout) return status;
+    std::cerr << "quorvel-cli: не удалось вывести результат\n";
+    return kExitOutputLost;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     setFloatingEnvironment();
+    // A reader that went away is a lost output, reported by the exit status, not a SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
+    // Texts for a person in the terminal's character set; JSON and metrics opt out.
+    const ConvertedStream out(std::cout, outputCharset());
+    const ConvertedStream err(std::cerr, outputCharset());
     const Console console{std::cout, std::cerr, isatty(STDERR_FILENO) == 1};
     if (const auto status = runCommand(argc, argv, console)) return *status;
 
     const ParsedOptions parsed = parseOptions(argc, argv);
     if (!parsed.ok()) {
         std::cerr << "quorvel-cli: " << parsed.error << '\n' << usage();
-        return 2;
+        return kExitBadCommandLine;
     }
     if (parsed.options.help) {
         std::cout << usage();
-        return 0;
+        return printed(kExitFinished);
     }
     if (parsed.options.version) {
         std::cout << "quorvel-cli " QUORVEL_VERSION "\n";
-        return 0;
+        return printed(kExitFinished);
     }
 
+    catchStopSignals();
     raisePriority();
     HardwareEngine engine;
     PerfCycleCounter cycles;

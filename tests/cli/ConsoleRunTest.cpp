@@ -1,5 +1,6 @@
 #include "ConsoleRun.h"
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -7,8 +8,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <csignal>
+
 #include "FixtureTree.h"
 #include "FloatingPointError.h"
+#include "StopSignals.h"
 
 // The console driven by a scripted engine, always with --no-log: nothing here raises a priority
 // or writes a results file, and the conditions come from a fixture tree.
@@ -62,15 +66,36 @@ public:
     std::optional<std::uint64_t> cycles() override { return std::nullopt; }
 };
 
-Outcome runConsole(CliOptions options, std::vector<ScriptedRun> script, bool terminal = false,
+// Raises a signal in the double kernel of one run (counting every run, accepted or not), as a
+// user's Ctrl-C or a service manager would while the kernels work.
+class SignallingEngine : public ScriptedEngine {
+public:
+    SignallingEngine(std::vector<ScriptedRun> script, std::size_t run, int signal)
+        : ScriptedEngine(std::move(script)), run_(run), signal_(signal) {}
+    KernelResult doubleKernel(std::uint8_t k) override {
+        if (calls_++ == run_) std::raise(signal_);
+        return ScriptedEngine::doubleKernel(k);
+    }
+
+private:
+    std::size_t run_, calls_ = 0;
+    int signal_;
+};
+
+Outcome runConsole(CliOptions options, RunEngine& engine, bool terminal = false,
                    const FixtureTree& machine = FixtureTree(), HypervisorId hypervisor = {}) {
     options.log = false;
-    ScriptedEngine engine(std::move(script));
     NoCycleCounter cycles;
     ConditionsProbe probe(machine.root(), cycles, std::move(hypervisor));
     std::ostringstream out, err;
     const int status = runConsoleBenchmark(options, engine, probe, {out, err, terminal});
     return {status, out.str(), err.str()};
+}
+
+Outcome runConsole(CliOptions options, std::vector<ScriptedRun> script, bool terminal = false,
+                   const FixtureTree& machine = FixtureTree(), HypervisorId hypervisor = {}) {
+    ScriptedEngine engine(std::move(script));
+    return runConsole(std::move(options), engine, terminal, machine, std::move(hypervisor));
 }
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
@@ -229,6 +254,70 @@ TEST(ConsoleRun, OneLineForEachWarningAfterTheScoresUnlessQuiet) {
         runConsole(options, {{500, 750, 1500}}, false, machine, {true, "KVMKVMKVM"});
     EXPECT_EQ(occurrences(quiet.out, "Внимание"), 0u) << quiet.out;
     EXPECT_NE(quiet.out.find("(48 бит):"), std::string::npos);
+}
+
+TEST(ConsoleRun, AStopSignalReportsTheRunsFinishedAndNothingOfTheUnfinishedOne) {
+    catchStopSignals();
+    const ScriptedRun second{500, 750, 1500};
+    const struct {
+        const char* name;
+        unsigned repeat;
+        std::size_t signalledRun;
+        int signal;
+        std::size_t finished;  // runs reported
+    } cases[] = {
+        {"the only run", 1, 0, SIGINT, 0},
+        {"the third of five", 5, 2, SIGTERM, 2},
+        {"the first of three", 3, 0, SIGINT, 0},
+        {"the last of two", 2, 1, SIGINT, 1},
+    };
+    for (const auto& c : cases) {
+        clearStopSignal();
+        CliOptions options;
+        options.format = OutputFormat::Json;
+        options.repeat = c.repeat;
+        SignallingEngine engine(std::vector<ScriptedRun>(c.repeat, second), c.signalledRun,
+                                c.signal);
+        const Outcome o = runConsole(options, engine, true);
+        EXPECT_EQ(o.status, 128 + c.signal) << c.name;
+        const std::string signal = c.signal == SIGINT ? "SIGINT" : "SIGTERM";
+        EXPECT_NE(o.err.find("\r\033[Kquorvel-cli: остановлено сигналом " + signal),
+                  std::string::npos)
+            << c.name << '\n'
+            << o.err;
+        if (c.finished == 0) {
+            EXPECT_EQ(o.out, "") << c.name;
+            EXPECT_NE(o.err.find("прогон не закончен и не записан"), std::string::npos) << o.err;
+            continue;
+        }
+        EXPECT_NE(o.err.find(" после " + std::to_string(c.finished) + " из " +
+                             std::to_string(c.repeat) + " прогонов"),
+                  std::string::npos)
+            << o.err;
+        EXPECT_EQ(nlohmann::json::parse(o.out)["runs"].size(), c.finished) << c.name;
+    }
+    clearStopSignal();
+}
+
+TEST(ConsoleRun, TheTextReportFitsEightyColumnsAndKeepsTheWholeCaptions) {
+    CliOptions options;
+    options.repeat = 3;
+    const Outcome o = runConsole(options, {{5, 7, 1000}, {6, 8, 1001}, {5, 9, 1002}});
+    ASSERT_EQ(o.status, 0) << o.err;
+    std::istringstream lines(o.out);
+    std::string joined;
+    for (std::string line; std::getline(lines, line);) {
+        const auto characters =
+            std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; });
+        EXPECT_LT(characters, 80) << line;
+        joined += line + ' ';
+    }
+    // Each caption twice, a wrapped one joined again at its space.
+    for (const char* caption : {"ALU (целочисленные вычисления) (32 бита):",
+                                "FPU (вычисления с плавающей точкой) (64 бита):",
+                                "Вычисления с плавающей точкой в ALU (48 бит):"})
+        EXPECT_EQ(occurrences(joined, caption), 2u) << caption << '\n' << o.out;
+    EXPECT_NE(o.out.find("Вариация"), std::string::npos) << o.out;
 }
 
 }  // namespace

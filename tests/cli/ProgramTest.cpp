@@ -4,10 +4,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -48,30 +53,87 @@ std::string readAll(const fs::path& path) {
     return text.str();
 }
 
-Outcome runCli(const std::vector<std::string>& args, const fs::path& dir) {
-    const TempDir output;  // apart from dir, which must hold only what the program writes
-    const std::string outPath = output.path() / "out", errPath = output.path() / "err";
+// Where the program's standard output goes: a file the test reads, or somewhere it is lost.
+enum class Stdout { Captured, FullDisk, Closed, ReaderGone };
+
+struct Launch {
+    std::vector<std::string> env;  // NAME=value, replacing the test's own NAME
+    Stdout out = Stdout::Captured;
+};
+
+std::vector<std::string> environment(const std::vector<std::string>& changes) {
+    std::vector<std::string> all;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view variable(*entry);
+        const bool replaced = std::any_of(changes.begin(), changes.end(), [&](const auto& c) {
+            return variable.substr(0, variable.find('=') + 1) == c.substr(0, c.find('=') + 1);
+        });
+        if (!replaced) all.emplace_back(variable);
+    }
+    all.insert(all.end(), changes.begin(), changes.end());
+    return all;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> result;
+    for (std::string& s : strings) result.push_back(s.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+// Starts the program in dir, its standard error (and a captured output) in files of outputDir.
+pid_t startCli(const std::vector<std::string>& args, const fs::path& dir, const fs::path& outputDir,
+               const Launch& launch = {}) {
+    const std::string outPath = outputDir / "out", errPath = outputDir / "err";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT, 0600);
+    int pipeEnds[2] = {-1, -1};
+    switch (launch.out) {
+        case Stdout::Captured:
+            posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT,
+                                             0600);
+            break;
+        case Stdout::FullDisk:
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+            break;
+        case Stdout::Closed:
+            posix_spawn_file_actions_addclose(&actions, 1);
+            break;
+        case Stdout::ReaderGone:
+            if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+            close(pipeEnds[0]);
+            posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+            break;
+    }
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT, 0600);
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
 
     std::vector<std::string> all{QUORVEL_CLI};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : all) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
+    std::vector<std::string> env = environment(launch.env);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, QUORVEL_CLI, &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, QUORVEL_CLI, &actions, nullptr, pointers(all).data(),
+                                    pointers(env).data());
     posix_spawn_file_actions_destroy(&actions);
+    if (pipeEnds[1] >= 0) close(pipeEnds[1]);
     if (spawned != 0) throw std::runtime_error("cannot start " QUORVEL_CLI);
+    return pid;
+}
+
+// The exit status, or -1 when the program did not exit normally.
+int waitFor(pid_t pid) {
     int wait = 0;
     while (waitpid(pid, &wait, 0) < 0 && errno == EINTR) {
     }
-    return {WIFEXITED(wait) ? WEXITSTATUS(wait) : -1, readAll(outPath), readAll(errPath)};
+    return WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+}
+
+Outcome runCli(const std::vector<std::string>& args, const fs::path& dir,
+               const Launch& launch = {}) {
+    const TempDir output;  // apart from dir, which must hold only what the program writes
+    const int status = waitFor(startCli(args, dir, output.path(), launch));
+    return {status, readAll(output.path() / "out"), readAll(output.path() / "err")};
 }
 
 std::string fromWindows1251(const std::string& bytes) {
@@ -120,37 +182,39 @@ TEST_P(BadCommandLineTest, OneLineErrorThenUsageAndNothingRun) {
     const std::string error = o.err.substr(0, firstEnd);
     EXPECT_TRUE(error.starts_with("quorvel-cli: ")) << error;
     EXPECT_NE(error.find(GetParam().named), std::string::npos) << error;
+    EXPECT_LT(error.size(), 300u) << error.substr(0, 300);
     EXPECT_TRUE(o.err.substr(firstEnd + 1).starts_with("Использование: quorvel-cli")) << o.err;
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadCommandLineTest,
-    testing::Values(BadCase{{"--bogus"}, "неизвестный параметр «--bogus»"},
-                    BadCase{{"-x"}, "неизвестный параметр «-x»"},
-                    BadCase{{"--json=yes"}, "«--json» не принимает значения"},
-                    BadCase{{"--re", "1"}, "неоднозначный параметр «--re» (--reference, --repeat)"},
-                    BadCase{{"--reference"}, "параметру «--reference» нужно значение"},
-                    BadCase{{"--json", "--repeat"}, "параметру «--repeat» нужно значение"},
-                    BadCase{{"--reference", "4"}, "нет эталонного процессора «4»"},
-                    BadCase{{"--reference", "amd k6-2 450"}, "«amd k6-2 450»"},
-                    BadCase{{"--reference="}, "нет эталонного процессора «»"},
-                    BadCase{{"--repeat", "0"}, "--repeat: нужно целое число от 1"},
-                    BadCase{{"--repeat", "-3"}, "а не «-3»"},
-                    BadCase{{"--repeat", "two"}, "а не «two»"},
-                    BadCase{{"--repeat", "2x"}, "а не «2x»"},
-                    BadCase{{"--repeat", "4294967296"}, "а не «4294967296»"},
-                    BadCase{{"now"}, "лишний аргумент «now»"},
-                    BadCase{{"--json", "--", "--no-log"}, "лишний аргумент «--no-log»"},
-                    BadCase{{"--json", "--format", "prometheus"},
-                            "выбраны два формата вывода: «json» и «prometheus»"},
-                    BadCase{{"--format=text", "--json"},
-                            "выбраны два формата вывода: «text» и «json»"},
-                    BadCase{{"--format", "xml"}, "--format: нет формата «xml»"},
-                    BadCase{{"--push", "ftp://gw/"}, "--push: нужен URL с http:// или https://"},
-                    BadCase{{"--push="}, "--push: неверный URL"},
-                    BadCase{{"--host-name="}, "--host-name: имя не может быть пустым"},
-                    BadCase{{"--output", ""}, "--output: нужно имя файла"}));
+    testing::Values(
+        BadCase{{"--bogus"}, "неизвестный параметр «--bogus»"},
+        BadCase{{"-x"}, "неизвестный параметр «-x»"},
+        BadCase{{"--json=yes"}, "«--json» не принимает значения"},
+        BadCase{{"--re", "1"}, "неоднозначный параметр «--re» (--reference, --repeat)"},
+        BadCase{{"--reference"}, "параметру «--reference» нужно значение"},
+        BadCase{{"--json", "--repeat"}, "параметру «--repeat» нужно значение"},
+        BadCase{{"--reference", "4"}, "нет эталонного процессора «4»"},
+        BadCase{{"--reference", "amd k6-2 450"}, "«amd k6-2 450»"},
+        BadCase{{"--reference="}, "нет эталонного процессора «»"},
+        BadCase{{"--repeat", "0"}, "--repeat: нужно целое число от 1"},
+        BadCase{{"--repeat", "-3"}, "а не «-3»"}, BadCase{{"--repeat", "two"}, "а не «two»"},
+        BadCase{{"--repeat", "2x"}, "а не «2x»"},
+        BadCase{{"--repeat", "4294967296"}, "а не «4294967296»"},
+        BadCase{{"now"}, "лишний аргумент «now»"},
+        BadCase{{"--json", "--", "--no-log"}, "лишний аргумент «--no-log»"},
+        BadCase{{"--json", "--format", "prometheus"},
+                "выбраны два формата вывода: «json» и «prometheus»"},
+        BadCase{{"--format=text", "--json"}, "выбраны два формата вывода: «text» и «json»"},
+        BadCase{{"--format", "xml"}, "--format: нет формата «xml»"},
+        BadCase{{"--push", "ftp://gw/"}, "--push: нужен URL с http:// или https://"},
+        BadCase{{"--push="}, "--push: неверный URL"},
+        BadCase{{"--host-name="}, "--host-name: имя не может быть пустым"},
+        BadCase{{"--output", ""}, "--output: нужно имя файла"},
+
+        BadCase{{std::string(100000, 'x')}, "лишний аргумент «" + std::string(59, 'x') + "…»"}));
 
 TEST(Program, HelpAndVersion) {
     const TempDir dir;
@@ -269,6 +333,146 @@ TEST(Program, UnwritableRecordsAreWarningsAndTheRunsStillCount) {
         EXPECT_TRUE(summary["coefficient_of_variation"].is_number()) << summary;
     }
     EXPECT_TRUE(fs::is_empty(dir.path() / "Quorvel.txt"));
+}
+
+// Locales compiled for the tests (see tests/make-test-locales.sh).
+std::vector<std::string> inLocale(const std::string& locale) {
+    return {"LOCPATH=" QUORVEL_TEST_LOCALES, "LC_ALL=" + locale, "LANGUAGE="};
+}
+
+bool haveLocale(const std::string& locale) {
+    return locale == "C" || fs::is_directory(fs::path(QUORVEL_TEST_LOCALES) / locale);
+}
+
+std::string encode(const std::string& utf8, const std::string& charset) {
+    if (charset.empty()) return utf8;
+    const iconv_t converter = iconv_open(charset.c_str(), "UTF-8");
+    std::string out(utf8.size() * 2, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t inLeft = utf8.size();
+    char* outPtr = out.data();
+    std::size_t outLeft = out.size();
+    iconv(converter, &in, &inLeft, &outPtr, &outLeft);
+    iconv_close(converter);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+TEST(Program, HumanTextIsInTheLocalesCharsetWhereItHasCyrillicLetters) {
+    const struct {
+        const char* locale;
+        const char* charset;  // empty: UTF-8
+    } cases[] = {
+        {"ru_RU.CP1251", "WINDOWS-1251"},   {"ru_RU.KOI8-R", "KOI8-R"},
+        {"ru_RU.ISO-8859-5", "ISO-8859-5"}, {"ru_RU.UTF-8", ""},
+        {"de_DE.ISO-8859-1", ""},           {"C", ""},
+    };
+    const TempDir dir;
+    std::ofstream(dir.path() / "Quorvel.txt");  // no records: the history says so
+    for (const auto& c : cases) {
+        ASSERT_TRUE(haveLocale(c.locale)) << "test locale " << c.locale << " was not compiled";
+        const Outcome help = runCli({"--help"}, dir.path(), {inLocale(c.locale)});
+        EXPECT_EQ(help.status, 0) << c.locale;
+        EXPECT_TRUE(
+            help.out.starts_with(encode("Использование: quorvel-cli [ПАРАМЕТРЫ]\n"
+                                        "Тест производительности ЦП Quorvel",
+                                        c.charset)))
+            << c.locale << ": " << help.out.substr(0, 80);
+        const Outcome history = runCli({"history"}, dir.path(), {inLocale(c.locale)});
+        EXPECT_NE(history.out.find(encode("нет ни одного прогона.\n", c.charset)),
+                  std::string::npos)
+            << c.locale << ": " << history.out;
+        const Outcome bad = runCli({"--bogus"}, dir.path(), {inLocale(c.locale)});
+        EXPECT_TRUE(bad.err.starts_with(encode("quorvel-cli: неизвестный параметр ", c.charset)))
+            << c.locale << ": " << bad.err.substr(0, 80);
+    }
+}
+
+// A reason in the user's language and character set on the terminal, while the JSON keeps
+// UTF-8 and the stable code.
+TEST(Program, InAWindows1251LocaleTheReasonIsRussianAndTheJsonStaysUtf8) {
+    ASSERT_TRUE(haveLocale("ru_RU.CP1251"));
+    const TempDir dir;
+    fs::create_directory(dir.path() / "Quorvel.txt");
+    const Outcome o = runCli({"--json"}, dir.path(), {inLocale("ru_RU.CP1251")});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::string reason = "не удалось открыть или создать файл: Это каталог";
+    EXPECT_NE(o.err.find(encode(
+                  "запись не добавлена в " + (dir.path() / "Quorvel.txt").string() + ": " + reason,
+                  "WINDOWS-1251")),
+              std::string::npos)
+        << o.err;
+    const auto json = nlohmann::json::parse(o.out);
+    EXPECT_EQ(json["log"]["code"], "open_failed");
+    EXPECT_EQ(json["log"]["error"], reason);
+}
+
+TEST(Program, ALostStandardOutputExitsSix) {
+    const TempDir dir;
+    const struct {
+        const char* name;
+        Stdout out;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"full disk", Stdout::FullDisk, {"--help"}},
+        {"closed", Stdout::Closed, {"--version"}},
+        {"reader gone", Stdout::ReaderGone, {"--help"}},
+        {"full disk after a run", Stdout::FullDisk, {"--no-log", "--json"}},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = runCli(c.args, dir.path(), {{}, c.out});
+        EXPECT_EQ(o.status, 6) << c.name;
+        EXPECT_NE(o.err.find("quorvel-cli: не удалось вывести результат\n"), std::string::npos)
+            << c.name << ": " << o.err;
+    }
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// Waits until the program's standard error holds text (a line it prints at a known moment).
+bool waitForOutput(const fs::path& errPath, const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (readAll(errPath).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+TEST(Program, AStopSignalDuringTheOnlyRunWritesNothing) {
+    const TempDir dir, output;
+    const pid_t pid = startCli({}, dir.path(), output.path());
+    const bool started = waitForOutput(output.path() / "err", "прогон начат");
+    kill(pid, SIGINT);
+    EXPECT_EQ(waitFor(pid), 130);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(readAll(output.path() / "out"), "");
+    EXPECT_NE(readAll(output.path() / "err").find("остановлено сигналом SIGINT"),
+              std::string::npos);
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST(Program, AStopSignalDuringRepeatsReportsTheFinishedRunsWithTheirWholeRecords) {
+    const TempDir dir, output;
+    const pid_t pid = startCli({"--json", "--repeat", "50"}, dir.path(), output.path());
+    const bool accepted = waitForOutput(output.path() / "err", "прогон 1 из 50 принят");
+    kill(pid, SIGTERM);
+    EXPECT_EQ(waitFor(pid), 143);
+    ASSERT_TRUE(accepted);
+
+    const auto json = nlohmann::json::parse(readAll(output.path() / "out"));
+    const std::size_t runs = json["runs"].size();
+    EXPECT_GE(runs, 1u);
+    EXPECT_LT(runs, 50u);
+    const std::vector<std::string> lines =
+        crlfLines(fromWindows1251(readAll(dir.path() / "Quorvel.txt")));
+    ASSERT_EQ(lines.size(), 5 * runs);
+    for (std::size_t run = 0; run < runs; ++run) {
+        EXPECT_TRUE(lines[5 * run].starts_with("Тест выполнен: ")) << lines[5 * run];
+        EXPECT_EQ(lines[5 * run + 3],
+                  "Скорость вычислений с плавающей точкой в ALU (48-битные вычисления): " +
+                      std::to_string(json["runs"][run]["scores"]["real48"].get<std::int64_t>()));
+        EXPECT_EQ(lines[5 * run + 4], " ");
+    }
 }
 
 }  // namespace

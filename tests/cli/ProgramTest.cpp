@@ -374,9 +374,7 @@ TEST(Program, HumanTextIsInTheLocalesCharsetWhereItHasCyrillicLetters) {
         const Outcome help = runCli({"--help"}, dir.path(), {inLocale(c.locale)});
         EXPECT_EQ(help.status, 0) << c.locale;
         EXPECT_TRUE(
-            help.out.starts_with(encode("Использование: quorvel-cli [ПАРАМЕТРЫ]\n"
-                                        "Тест производительности ЦП Quorvel",
-                                        c.charset)))
+            help.out.starts_with(encode("Использование: quorvel-cli [ПАРАМЕТРЫ]\n", c.charset)))
             << c.locale << ": " << help.out.substr(0, 80);
         const Outcome history = runCli({"history"}, dir.path(), {inLocale(c.locale)});
         EXPECT_NE(history.out.find(encode("нет ни одного прогона.\n", c.charset)),

@@ -160,6 +160,9 @@ std::string pushMetrics(const std::string& url, const std::string& instance,
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     if (t.user) curl_easy_setopt(c, CURLOPT_USERNAME, t.user->c_str());
     if (t.password) curl_easy_setopt(c, CURLOPT_PASSWORD, t.password->c_str());
+    // Without credentials in the URL, ~/.netrc may hold them, out of the process list.
+    if (!t.user && !t.password)
+        curl_easy_setopt(c, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_OPTIONAL));
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_READFUNCTION, readBody);
     curl_easy_setopt(c, CURLOPT_READDATA, &upload);

@@ -5,7 +5,9 @@
 
 // Sending a result to a Prometheus Pushgateway: one PUT of the exposition text to the group
 // URL/metrics/job/quorvel/instance/INSTANCE, which replaces whatever that instance pushed last.
-// A user name and password in the URL are sent as HTTP basic authentication and never shown.
+// A user name and password in the URL are sent as HTTP basic authentication and never shown;
+// a URL without them takes them from ~/.netrc where it names the gateway's host, which keeps
+// the password off the command line that other users can read.
 
 // Empty when url is an http or https URL that a push can go to; otherwise what is wrong.
 std::string pushUrlProblem(const std::string& url);

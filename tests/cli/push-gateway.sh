@@ -85,6 +85,15 @@ done
 grep -q "^quorvel_info{.*$labels,version=\"[0-9.]*\"} 1\$" served ||
     fail "the gateway lacks quorvel_info: $(grep quorvel_info served)"
 
+echo "credentials from ~/.netrc"
+mkdir home
+printf 'machine 127.0.0.1\nlogin quorvel\npassword s3cret-pass\n' >home/.netrc
+chmod 600 home/.netrc
+HOME=$scratch/home run --push "http://127.0.0.1:$port" --host-name netrc-host
+grep -q 'предупреждение' err && fail "warning on a push with ~/.netrc: $(<err)"
+curl -sf -u quorvel:s3cret-pass "http://127.0.0.1:$port/metrics" | grep -q 'instance="netrc-host"' ||
+    fail "the gateway lacks the push made with ~/.netrc"
+
 echo "wrong password: a warning without the credentials, the text report kept"
 run --push "http://quorvel:wrong-pass@127.0.0.1:$port"
 grep -q "предупреждение: результат не отправлен в http://127.0.0.1:$port/metrics/job/quorvel/instance/.*: HTTP 401" err ||

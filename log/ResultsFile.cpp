@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
@@ -169,6 +170,24 @@ OpenedFile openLocked(const std::string& path) {
     return {.failure = {Outcome::OpenFailed, EAGAIN}};
 }
 
+// A new file's name is on disk once its directory is: without this a crash could lose the
+// file that the record went into. Only a failed sync counts: a directory that cannot be opened
+// for it (no read permission) or a file system that cannot sync one is taken at its word.
+int syncDirectoryOf(const std::string& path) {
+    const std::string directory = std::filesystem::path(path).parent_path().string();
+    const int fd =
+        open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    const int result = retryOnSignal([&] { return fsync(fd); });
+    const int error = errno;
+    close(fd);
+    if (result != 0 && error != EINVAL && error != ENOTSUP) {
+        errno = error;
+        return -1;
+    }
+    return 0;
+}
+
 // Takes this append's fragment off the file again; a file it created stays only if it held
 // something before (another writer's record).
 bool undoAppend(const std::string& path, const OpenedFile& file) {
@@ -190,7 +209,8 @@ AppendStatus appendLocked(const std::string& path, const OpenedFile& file,
         if (written == 0) return {Outcome::ShortWrite, 0, !undoAppend(path, file)};
         done += static_cast<std::size_t>(written);
     }
-    if (retryOnSignal([&] { return fdatasync(file.fd); }) != 0) {
+    if (retryOnSignal([&] { return fdatasync(file.fd); }) != 0 ||
+        (file.created && syncDirectoryOf(path) != 0)) {
         const int error = errno;
         return {Outcome::SyncFailed, error, !undoAppend(path, file)};
     }

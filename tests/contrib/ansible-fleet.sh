@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # contrib/ansible/quorvel.yml run by Debian's ansible-core on an inventory of three hosts on
 # this machine (the local connection), each with a working directory of its own and the build
-# tree's quorvel-cli in place of the package: three result files come back, each named by its
-# inventory name, and the report lists the three hosts.
+# tree's quorvel-cli in place of the package (node-c the private temporary one that the
+# playbook makes and removes): three result files come back, each named by its inventory
+# name, and the report lists the three hosts.
 # Usage: ansible-fleet.sh QUORVEL_CLI PLAYBOOK
 set -euo pipefail
 # shellcheck source=tests/e2e/lib.sh
@@ -19,14 +20,16 @@ export ANSIBLE_CONFIG=$scratch/ansible.cfg ANSIBLE_LOCAL_TEMP=$scratch/ansible-l
 hosts=(node-a node-b node-c)
 {
     echo "[bench]"
-    for host in "${hosts[@]}"; do
+    for host in node-a node-b; do
         echo "$host ansible_connection=local quorvel_workdir=$scratch/hosts/$host"
     done
+    echo "node-c ansible_connection=local"
 } >"$scratch/inventory.ini"
 
 # One host after another: they share this machine, and real runs take turns.
+mkdir "$scratch/tmp"
 status=0
-timeout 200 ansible-playbook -i "$scratch/inventory.ini" "$playbook" \
+TMPDIR=$scratch/tmp timeout 200 ansible-playbook -i "$scratch/inventory.ini" "$playbook" \
     -e quorvel_install=false -e "quorvel_cli=$cli" -e "quorvel_report_cli=$cli" \
     -e quorvel_repeat=1 -e quorvel_serial=1 -e "quorvel_results=$scratch/results" \
     >"$scratch/ansible.log" 2>&1 || status=$?
@@ -34,8 +37,12 @@ cat "$scratch/ansible.log"
 ((status == 0)) || fail "ansible-playbook ended with $status"
 
 cd "$scratch"
-for host in "${hosts[@]}"; do
+for host in node-a node-b; do
     [[ -s hosts/$host/result.json ]] || fail "$host wrote no result in its own directory"
+done
+leftovers=$(find tmp -name '*.quorvel')
+[[ -z $leftovers ]] || fail "node-c's private directory was left: $leftovers"
+for host in "${hosts[@]}"; do
     [[ -s results/$host.json ]] || fail "$host's result was not fetched"
     /usr/bin/python3 -c 'import json, sys; d = json.load(open(sys.argv[1]))
 assert d["host"]["hostname"] == sys.argv[2], d["host"]' "results/$host.json" "$host" ||

@@ -66,6 +66,9 @@ ComparisonChart::ComparisonChart(QChartView& view)
     // Top and bottom 0 %, left 1 %, right the usual 3 % of the chart's width.
     chart_->setMargins(QMargins(view.width() / 100, 0, view.width() * 3 / 100, 0));
     chart_->legend()->hide();
+    // The title is empty, but the chart measures it in its theme's bold font, which would
+    // load a bold face that nothing in the window shows.
+    chart_->setTitleFont(chartFont());
     // The back wall: no fill, so the window's colour shows, inside a black frame.
     chart_->setPlotAreaBackgroundVisible(true);
     chart_->setPlotAreaBackgroundBrush(Qt::NoBrush);
@@ -92,6 +95,7 @@ ComparisonChart::ComparisonChart(QChartView& view)
     for (QAbstractAxis* axis :
          {static_cast<QAbstractAxis*>(valueAxis_), static_cast<QAbstractAxis*>(categoryAxis_)}) {
         axis->setLabelsFont(chartFont());
+        axis->setTitleFont(chartFont());  // no title either, as for the chart's
         axis->setLabelsColor(Qt::black);
         axis->setLinePen(QPen(Qt::black, 1));
         axis->setGridLinePen(gridPen());
@@ -197,6 +201,8 @@ void ComparisonChart::rescaleValueAxis() {
 }
 
 void ComparisonChart::refresh() {
+    pending_ = batches_ > 0;
+    if (pending_) return;
     rescaleValueAxis();
     const qreal top = valueAxis_->max();
     for (int i = 0; i < static_cast<int>(gridLines_.size()); ++i)

@@ -31,6 +31,20 @@ class ComparisonChart {
 public:
     explicit ComparisonChart(QChartView& view);
 
+    // Holds the axes and the lines back while it lives, so that many changes cost one update.
+    class Batch {
+    public:
+        explicit Batch(ComparisonChart& chart) : chart_(chart) { ++chart_.batches_; }
+        ~Batch() {
+            if (--chart_.batches_ == 0 && chart_.pending_) chart_.refresh();
+        }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        ComparisonChart& chart_;
+    };
+
     // Returns the new point's index within its series.
     int addPoint(Series series, std::int64_t length, int position, const QString& label);
     void setBarLength(Series series, int point, std::int64_t length);
@@ -59,4 +73,6 @@ private:
     QCategoryAxis* categoryAxis_;
     int plotWidth_;       // for spacing the value labels; the chart's size never changes
     qreal headroom_ = 1;  // the value axis's length over the longest bar's
+    int batches_ = 0;
+    bool pending_ = false;  // a refresh held back by a batch
 };

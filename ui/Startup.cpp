@@ -1,11 +1,11 @@
 #include "Startup.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QIcon>
 
+#include "QuorvelStyle.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -31,9 +31,7 @@ void prepareApplication() {
     font.setPixelSize(11);
     QApplication::setFont(font);
 
-    QFile styleSheet(QStringLiteral(":/texts/quorvel.qss"));
-    if (styleSheet.open(QIODevice::ReadOnly))
-        qApp->setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
+    QApplication::setStyle(new QuorvelStyle);
 }
 
 void createForms(std::function<void()> raisePriority) {

@@ -106,6 +106,7 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::FormShow() {
     k = 2;
+    const ComparisonChart::Batch batch(*chart_);  // drawn once, with all twelve changes
     for (Series series : kAddingOrder)
         chart_->addPoint(series, 1, kOwnPosition, QStringLiteral("Ваш ЦП "));
     for (Series series : kSeries) chart_->setBarLength(series, kOwnPoint, 0);

@@ -30,13 +30,6 @@ TForm3::TForm3(QWidget* mainWindow)
     setBackgroundRole(QPalette::Button);
     for (QPlainTextEdit* memo : {ui->Memo1, ui->Memo2}) memo->document()->setDocumentMargin(1);
 
-    // Image2 stretches its picture to the box; Image1 keeps the proportions of its own.
-    ui->Image2->setPixmap(QPixmap::fromImage(picture(QStringLiteral(":/pictures/chip.jpg"))));
-    const QImage team = picture(QStringLiteral(":/pictures/team.jpg"));
-    if (!team.isNull())  // a broken picture leaves the box empty
-        ui->Image1->setPixmap(QPixmap::fromImage(
-            team.scaled(ui->Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-
     connect(ui->BitBtn1, &QPushButton::clicked, this, &TForm3::BitBtn1Click);
     connect(ui->StaticText7, &ClickableLabel::clicked, this, &TForm3::StaticText7Click);
     connect(ui->Image1, &ClickableLabel::clicked, this, &TForm3::Image1Click);
@@ -45,8 +38,24 @@ TForm3::TForm3(QWidget* mainWindow)
 TForm3::~TForm3() = default;
 
 void TForm3::showEvent(QShowEvent* event) {
-    if (!event->spontaneous()) centreOnFirstShow(*this, parentWidget()->frameGeometry());
+    if (!event->spontaneous()) {
+        centreOnFirstShow(*this, parentWidget()->frameGeometry());
+        loadPictures();
+    }
     QDialog::showEvent(event);
+}
+
+void TForm3::loadPictures() {
+    // Decoded when the window is first shown, not at start-up: most runs of the program never
+    // open it, and the decoder would cost every start its time and memory.
+    if (picturesLoaded_) return;
+    picturesLoaded_ = true;
+    // Image2 stretches its picture to the box; Image1 keeps the proportions of its own.
+    ui->Image2->setPixmap(QPixmap::fromImage(picture(QStringLiteral(":/pictures/chip.jpg"))));
+    const QImage team = picture(QStringLiteral(":/pictures/team.jpg"));
+    if (!team.isNull())  // a broken picture leaves the box empty
+        ui->Image1->setPixmap(QPixmap::fromImage(
+            team.scaled(ui->Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void TForm3::BitBtn1Click() {

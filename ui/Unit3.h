@@ -23,8 +23,10 @@ private:
     void BitBtn1Click();
     void StaticText7Click();
     void Image1Click();
+    void loadPictures();
 
     std::unique_ptr<Ui::TForm3> ui;
+    bool picturesLoaded_ = false;
 };
 
 extern TForm3* Form3;

@@ -53,7 +53,11 @@ TEST_F(SecondaryWindows, TheAuthorsNameAndTheSecondPictureSwapThePictures) {
     EXPECT_EQ(state(), firstShown);
 }
 
-TEST_F(SecondaryWindows, PicturesAreStretchedAndScaledInProportion) {
+TEST_F(SecondaryWindows, PicturesAreDecodedAtTheFirstShowStretchedAndScaledInProportion) {
+    // Start-up leaves the decoding to the window's first show.
+    EXPECT_TRUE(image("Image2")->pixmap().isNull());
+    EXPECT_TRUE(image("Image1")->pixmap().isNull());
+    Form3->show();
     EXPECT_TRUE(image("Image2")->hasScaledContents());
     EXPECT_EQ(image("Image2")->pixmap().size(), QSize(128, 128));
     EXPECT_FALSE(image("Image1")->hasScaledContents());

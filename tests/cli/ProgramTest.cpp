@@ -411,16 +411,22 @@ TEST(Program, ALostStandardOutputExitsSix) {
         const char* name;
         Stdout out;
         std::vector<std::string> args;
+        const char* locale;  // a Windows-1251 one converts on the way out
     } cases[] = {
-        {"full disk", Stdout::FullDisk, {"--help"}},
-        {"closed", Stdout::Closed, {"--version"}},
-        {"reader gone", Stdout::ReaderGone, {"--help"}},
-        {"full disk after a run", Stdout::FullDisk, {"--no-log", "--json"}},
+        {"full disk", Stdout::FullDisk, {"--help"}, "C"},
+        {"closed", Stdout::Closed, {"--version"}, "C"},
+        {"reader gone", Stdout::ReaderGone, {"--help"}, "C"},
+        {"full disk, converted", Stdout::FullDisk, {"--help"}, "ru_RU.CP1251"},
+        {"reader gone, converted", Stdout::ReaderGone, {"--help"}, "ru_RU.CP1251"},
+        {"full disk after a run", Stdout::FullDisk, {"--no-log", "--json"}, "C"},
     };
     for (const auto& c : cases) {
-        const Outcome o = runCli(c.args, dir.path(), {{}, c.out});
+        ASSERT_TRUE(haveLocale(c.locale)) << c.locale;
+        const Outcome o = runCli(c.args, dir.path(), {inLocale(c.locale), c.out});
         EXPECT_EQ(o.status, 6) << c.name;
-        EXPECT_NE(o.err.find("quorvel-cli: не удалось вывести результат\n"), std::string::npos)
+        EXPECT_NE(o.err.find(encode("quorvel-cli: не удалось вывести результат\n",
+                                    c.locale == std::string("C") ? "" : "WINDOWS-1251")),
+                  std::string::npos)
             << c.name << ": " << o.err;
     }
     EXPECT_TRUE(fs::is_empty(dir.path()));

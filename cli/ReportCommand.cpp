@@ -8,6 +8,8 @@
 
 #include "ExitStatus.h"
 #include "Fleet.h"
+#include "OutputCharset.h"
+#include "Quoted.h"
 #include "ResultJson.h"
 #include "TextColumns.h"
 
@@ -46,7 +48,7 @@ std::string parse(int argc, char* argv[], ReportOptions& options) {
                 options.help = true;
                 return {};
             default:
-                return "неизвестный параметр «" + argument + "»";
+                return "неизвестный параметр " + quotedArgument(argument);
         }
     }
     for (int i = optind; i < argc; ++i) options.files.emplace_back(argv[i]);
@@ -268,11 +270,12 @@ int runReportCommand(int argc, char* argv[], const Console& console, std::size_t
     }
 
     const Fleet fleet = summarizeFleet(results);
-    if (options.json)
+    if (options.json) {
+        const UnconvertedOutput utf8(console.out);
         console.out
             << jsonReport(fleet, skipped).dump(2, ' ', false, json::error_handler_t::replace)
             << '\n';
-    else
+    } else
         printText(console.out, fleet, results.size(), columns);
     console.out.flush();
     if (!console.out) {

@@ -1,9 +1,5 @@
 #include "FloatingEnvironment.h"
 
-#include <cfenv>
-
-#include <fpu_control.h>
-
 #include "FloatingPointError.h"
 
 void setFloatingEnvironment() {
@@ -21,4 +17,17 @@ void raiseFloatingErrors() {
     if (raised & FE_INVALID) throw FloatingPointInvalidOperation();
     if (raised & FE_DIVBYZERO) throw FloatingPointDivisionByZero();
     throw FloatingPointOverflow();
+}
+
+ThreadFloatingEnvironment currentFloatingEnvironment() {
+    ThreadFloatingEnvironment current{};
+    std::fegetenv(&current.environment);
+    _FPU_GETCW(current.x87);
+    return current;
+}
+
+void adoptFloatingEnvironment(const ThreadFloatingEnvironment& from) {
+    std::fesetenv(&from.environment);
+    fpu_control_t x87 = from.x87;
+    _FPU_SETCW(x87);
 }

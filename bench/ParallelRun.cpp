@@ -1,0 +1,108 @@
+#include "ParallelRun.h"
+
+#include <cerrno>
+#include <csignal>
+#include <string>
+#include <system_error>
+
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include "Affinity.h"
+#include "KernelCheck.h"
+
+namespace {
+
+// Blocks every signal in the calling thread for as long as it lives, so that the threads it
+// creates start with every signal blocked.
+class BlockedSignals {
+public:
+    BlockedSignals() {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &previous_);
+    }
+    ~BlockedSignals() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
+private:
+    sigset_t previous_;
+};
+
+}  // namespace
+
+ParallelRun::ParallelRun(RunEngine& engine, const std::vector<int>& cpus, std::uint8_t k)
+    : environment_(currentFloatingEnvironment()),
+      start_(static_cast<std::ptrdiff_t>(cpus.size())),
+      running_(cpus.size()),
+      ended_(eventfd(0, EFD_CLOEXEC)) {
+    if (ended_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
+    for (const int cpu : cpus) {
+        slots_.push_back(std::make_unique<Slot>());
+        slots_.back()->cpu = cpu;
+    }
+    const BlockedSignals blocked;
+    for (const auto& slot : slots_) {
+        Slot* const own = slot.get();
+        threads_.emplace_back([this, own, &engine, k] { work(*own, engine, k); });
+    }
+}
+
+ParallelRun::~ParallelRun() {
+    for (std::thread& thread : threads_)
+        if (thread.joinable()) thread.join();
+    close(ended_);
+}
+
+void ParallelRun::work(Slot& slot, RunEngine& engine, std::uint8_t k) {
+    try {
+        if (!pinToCpu(slot.cpu))
+            throw std::system_error(errno, std::generic_category(),
+                                    "CPU " + std::to_string(slot.cpu));
+        adoptFloatingEnvironment(environment_);
+        for (std::size_t i = 0; i < kCaptions.size(); ++i) {
+            start_.arrive_and_wait();
+            const Caption kernel = kCaptions[i];
+            const KernelResult result = kernel == Caption::Integer  ? engine.integerKernel(k)
+                                        : kernel == Caption::Double ? engine.doubleKernel(k)
+                                                                    : engine.real48Kernel(k);
+            checkCounter(kernel, k, result);
+            slot.kernels[i] = result;
+            slot.finished.store(static_cast<int>(i) + 1, std::memory_order_release);
+        }
+    } catch (...) {
+        slot.error = std::current_exception();
+    }
+    // A thread that ends early leaves the barrier, so that the others do not wait for it.
+    if (slot.finished.load(std::memory_order_relaxed) < 3) start_.arrive_and_drop();
+    if (running_.fetch_sub(1) == 1) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(ended_, &one, sizeof one);
+    }
+}
+
+void ParallelRun::wait() {
+    for (std::thread& thread : threads_)
+        if (thread.joinable()) thread.join();
+    for (const auto& slot : slots_)
+        if (slot->error) std::rethrow_exception(slot->error);
+}
+
+std::vector<ParallelRun::Thread> ParallelRun::finished() const {
+    std::vector<Thread> threads;
+    for (const auto& slot : slots_) {
+        Thread thread;
+        thread.cpu = slot->cpu;
+        thread.finished = slot->finished.load(std::memory_order_acquire);
+        for (int i = 0; i < thread.finished; ++i)
+            thread.kernels[static_cast<std::size_t>(i)] =
+                slot->kernels[static_cast<std::size_t>(i)];
+        threads.push_back(thread);
+    }
+    return threads;
+}
+
+void ParallelRun::abandon() {
+    for (std::thread& thread : threads_)
+        if (thread.joinable()) thread.detach();
+}

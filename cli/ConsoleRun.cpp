@@ -5,6 +5,7 @@
 
 #include "ExitStatus.h"
 #include "FloatingPointError.h"
+#include "JsonReport.h"
 #include "KernelCheck.h"
 #include "ProbingEngine.h"
 #include "Progress.h"
@@ -56,6 +57,19 @@ std::string absoluteResultsPath() {
 }
 
 }  // namespace
+
+void reportMiscount(const KernelMiscount& error, const CliOptions& options, Result& result,
+                    const Console& console) {
+    console.err << "quorvel-cli: " << error.what() << '\n';
+    if (options.format != OutputFormat::Json) return;
+    // The runs that came before stand, and are in the file; the result as a whole does not.
+    result.valid = false;
+    result.miscount =
+        Miscount{kKernelKeys[static_cast<std::size_t>(error.kernel())], error.k(),
+                 static_cast<double>(error.expected()), static_cast<double>(error.counted())};
+    printJsonReport(console.out, result);
+    console.out.flush();
+}
 
 int runConsoleBenchmark(const CliOptions& options, RunEngine& engine, ConditionsProbe& probe,
                         const Console& console) {
@@ -109,7 +123,7 @@ int runConsoleBenchmark(const CliOptions& options, RunEngine& engine, Conditions
         console.err << "quorvel-cli: " << error.what() << '\n';
         return kExitFloatingPointError;
     } catch (const KernelMiscount& error) {
-        console.err << "quorvel-cli: " << error.what() << '\n';
+        reportMiscount(error, options, result, console);
         return kExitKernelMiscount;
     }
 

@@ -4,7 +4,9 @@
 
 #include "BenchmarkRun.h"
 #include "ConditionsProbe.h"
+#include "KernelCheck.h"
 #include "Options.h"
+#include "Result.h"
 
 // Where the console writes: the report on out; progress, warnings and errors on err, with a
 // progress bar when err is a terminal.
@@ -18,7 +20,12 @@ struct Console {
 // each kernel, then their report; records go to "Quorvel.txt" in the current directory unless
 // --no-log. Returns the exit status (ExitStatus.h): finished, also when a record could not be
 // written or a condition was warned about; a floating error; a kernel that miscounted, which
-// leaves no record and no report; output lost; after SIGINT or SIGTERM (see StopSignals.h)
-// interrupted, with the report of the runs finished so far, or nothing when none was.
+// leaves no record of its run and, in JSON, a result marked not valid; output lost; after
+// SIGINT or SIGTERM (see StopSignals.h) interrupted, with the report of the runs finished so
+// far, or nothing when none was.
 int runConsoleBenchmark(const CliOptions& options, RunEngine& engine, ConditionsProbe& probe,
                         const Console& console);
+
+// A kernel that miscounted: its line on err and, for JSON, the result so far marked not valid.
+void reportMiscount(const KernelMiscount& error, const CliOptions& options, Result& result,
+                    const Console& console);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Placement.h"
 #include "Statistics.h"
 
 // A finished run of the console as data: what was measured, under which conditions, and
@@ -81,6 +82,13 @@ struct Host {
     std::optional<std::string> os;        // os-release's PRETTY_NAME
 };
 
+// A kernel that did not end on its bound, which makes a result invalid.
+struct Miscount {
+    std::string kernel;  // one of kKernelKeys
+    int k = 0;
+    double expected = 0, counted = 0;
+};
+
 struct Result {
     std::string version;  // of the program that measured
     bool valid = true;    // false when a run did not do the work it should have
@@ -92,6 +100,9 @@ struct Result {
     std::vector<SingleRun> runs;         // at least one
     std::optional<Host> host;
     std::optional<std::string> timestamp;  // when the first run started: RFC 3339, UTC
+    std::optional<Miscount> miscount;           // why the result is not valid
+    std::optional<std::vector<CpuRun>> perCpu;  // --each-cpu: runs holds the same runs
+    std::optional<ThreadsRun> threads;          // --threads: runs holds the single run
 };
 
 // The form of the JSON that toJson writes, counted up when a field changes its meaning.

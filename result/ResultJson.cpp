@@ -24,6 +24,11 @@ json number(double value) {
     return value;
 }
 
+json interval(const std::optional<std::pair<std::int64_t, std::int64_t>>& bounds) {
+    if (!bounds) return nullptr;
+    return json::array({bounds->first, bounds->second});
+}
+
 json scoreObject(const Scores& scores) {
     json object = json::object();
     for (std::size_t i = 0; i < scores.size(); ++i) object[kKernelKeys[i]] = scores[i];
@@ -63,6 +68,45 @@ json conditionsObject(const std::optional<Conditions>& conditions) {
             {"scheduling",
              {{"policy", optional(c.scheduling.policy)}, {"nice", optional(c.scheduling.nice)}}},
             {"kernels", kernels}};
+}
+
+template <typename Values>
+json partialObject(const Values& values) {
+    json object = json::object();
+    for (std::size_t i = 0; i < values.size(); ++i) object[kKernelKeys[i]] = optional(values[i]);
+    return object;
+}
+
+json perCpuArray(const std::vector<CpuRun>& runs) {
+    json array = json::array();
+    for (const CpuRun& run : runs) {
+        json shares = json::object();
+        for (std::size_t i = 0; i < run.shareOfBest.size(); ++i)
+            shares[kKernelKeys[i]] = run.shareOfBest[i];
+        array.push_back(
+            {{"cpu", run.cpu}, {"scores", scoreObject(run.scores)}, {"share_of_best", shares}});
+    }
+    return array;
+}
+
+json threadsObject(const ThreadsRun& run) {
+    json perThread = json::array();
+    for (const ThreadScores& thread : run.perThread)
+        perThread.push_back({{"cpu", thread.cpu}, {"scores", partialObject(thread.scores)}});
+    return {{"count", run.count},
+            {"k", run.k},
+            {"per_thread", perThread},
+            {"sum", partialObject(run.sum)},
+            {"single", scoreObject(run.single)},
+            {"efficiency", partialObject(run.efficiency)},
+            {"interrupted", run.interrupted}};
+}
+
+json miscountObject(const Miscount& m) {
+    return {{"kernel", m.kernel},
+            {"k", m.k},
+            {"expected", number(m.expected)},
+            {"counted", number(m.counted)}};
 }
 
 // --- Reading ---
@@ -245,19 +289,29 @@ json toJson(const Result& result) {
         if (failedLog == nullptr && run.log && !run.log->written) failedLog = &run;
     }
 
-    const RunsSummary spread = summarizeRuns(result);
-    json medians = json::object();
-    json summary = json::object();
-    for (std::size_t i = 0; i < spread.scores.size(); ++i) {
-        const ScoreSummary& s = spread.scores[i];
-        medians[kKernelKeys[i]] = number(s.median);
-        summary[kKernelKeys[i]] = {{"median", number(s.median)},
-                                   {"minimum", s.minimum},
-                                   {"maximum", s.maximum},
-                                   {"coefficient_of_variation", optional(s.variation)}};
+    // Only a result that is not valid may have no run: its kernel miscounted in the first.
+    json medians = nullptr;
+    json summary = nullptr;
+    json medianSeconds = nullptr;
+    if (!result.runs.empty()) {
+        const RunsSummary spread = summarizeRuns(result);
+        medians = json::object();
+        summary = json::object();
+        medianSeconds = spread.medianSeconds;
+        for (std::size_t i = 0; i < spread.scores.size(); ++i) {
+            const ScoreSummary& s = spread.scores[i];
+            medians[kKernelKeys[i]] = number(s.median);
+            summary[kKernelKeys[i]] = {{"median", number(s.median)},
+                                       {"minimum", s.minimum},
+                                       {"maximum", s.maximum},
+                                       {"coefficient_of_variation", optional(s.variation)},
+                                       {"confidence_interval_95", interval(s.confidence95)}};
+        }
     }
 
-    const json lastLog = logEntry(failedLog != nullptr ? failedLog->log : result.runs.back().log);
+    const json lastLog = logEntry(failedLog != nullptr  ? failedLog->log
+                                  : result.runs.empty() ? std::nullopt
+                                                        : result.runs.back().log);
     const json log = {{"written", lastLog["written"]},
                       {"path", optional(result.logPath)},
                       {"code", lastLog["code"]},
@@ -284,8 +338,8 @@ json toJson(const Result& result) {
           {"smt", optional(result.cpu.smt)}}},
         {"conditions", conditionsObject(result.conditions)},
         {"warnings", result.warnings},
-        {"k", result.runs.back().k},
-        {"elapsed_seconds", spread.medianSeconds},
+        {"k", result.runs.empty() ? json(nullptr) : json(result.runs.back().k)},
+        {"elapsed_seconds", medianSeconds},
         {"scores", medians},
         {"reference",
          {{"name", result.reference.name}, {"scores", scoreObject(result.reference.scores)}}},
@@ -293,6 +347,9 @@ json toJson(const Result& result) {
         {"runs", runs},
         {"summary", summary},
     };
+    if (result.miscount) document["miscount"] = miscountObject(*result.miscount);
+    if (result.perCpu) document["per_cpu"] = perCpuArray(*result.perCpu);
+    if (result.threads) document["threads"] = threadsObject(*result.threads);
     return document;
 }
 

@@ -134,6 +134,7 @@ TEST(ConsoleRun, RepeatedRunsKeepKAndReportMediansAndSpread) {
     EXPECT_EQ(integer["minimum"], 100000);
     EXPECT_EQ(integer["maximum"], 150000);
     EXPECT_NEAR(integer["coefficient_of_variation"].get<double>(), 0.18842229, 1e-8);
+    EXPECT_TRUE(integer["confidence_interval_95"].is_null());  // four runs are too few
     EXPECT_EQ(json["log"], nlohmann::json::parse(
                                R"({"written": false, "path": null, "code": null, "error": null})"));
 }
@@ -254,6 +255,47 @@ TEST(ConsoleRun, OneLineForEachWarningAfterTheScoresUnlessQuiet) {
         runConsole(options, {{500, 750, 1500}}, false, machine, {true, "KVMKVMKVM"});
     EXPECT_EQ(occurrences(quiet.out, "Внимание"), 0u) << quiet.out;
     EXPECT_NE(quiet.out.find("(48 бит):"), std::string::npos);
+TEST(ConsoleRun, AKernelThatMiscountedMakesTheJsonResultNotValid) {
+    CliOptions options;
+    options.format = OutputFormat::Json;
+    options.repeat = 2;
+    const Outcome later = runConsole(options, {{500, 750, 1500}, {500, 750, 1500, 1.0L}});
+    EXPECT_EQ(later.status, 3);
+    const auto json = nlohmann::json::parse(later.out);
+    EXPECT_EQ(json["valid"], false);
+    EXPECT_EQ(json["miscount"], nlohmann::json::parse(R"({"kernel": "real48", "k": 2,
+                                                          "expected": -10000000, "counted": 1})"));
+    EXPECT_EQ(json["runs"].size(), 1u);  // the run before stands
+    EXPECT_EQ(json["scores"]["integer"], 12000);
+
+    options.repeat = 1;
+    const Outcome first = runConsole(options, {{500, 750, 1500, -9999999.0L}});
+    EXPECT_EQ(first.status, 3);
+    const auto none = nlohmann::json::parse(first.out);
+    EXPECT_EQ(none["valid"], false);
+    EXPECT_EQ(none["runs"], nlohmann::json::array());
+    EXPECT_TRUE(none["scores"].is_null());
+    EXPECT_TRUE(none["summary"].is_null());
+}
+
+// From six runs on, each median has its interval; with six, from the smallest to the largest.
+TEST(ConsoleRun, SixRunsGiveEachMedianItsConfidenceInterval) {
+    CliOptions options;
+    options.format = OutputFormat::Json;
+    options.repeat = 6;
+    // Integer scores 3,000,000 k / ms at k = 2: 12000, 10000, 15000, 12000, 6000, 20000.
+    const Outcome o = runConsole(options, {{500, 750, 1500},
+                                           {600, 750, 1500},
+                                           {400, 750, 1500},
+                                           {500, 750, 1500},
+                                           {1000, 750, 1500},
+                                           {300, 750, 1500}});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const auto json = nlohmann::json::parse(o.out);
+    EXPECT_EQ(json["summary"]["integer"]["confidence_interval_95"],
+              nlohmann::json::parse("[6000, 20000]"));
+    EXPECT_EQ(json["summary"]["double"]["confidence_interval_95"],
+              nlohmann::json::parse("[4000, 4000]"));
 }
 
 TEST(ConsoleRun, AStopSignalReportsTheRunsFinishedAndNothingOfTheUnfinishedOne) {

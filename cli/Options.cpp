@@ -22,6 +22,9 @@ enum OptionId : int {
     kHostName,
     kOutput,
     kQuiet,
+    kCpu,
+    kEachCpu,
+    kThreads,
 };
 
 constexpr option kLongOptions[] = {
@@ -36,6 +39,9 @@ constexpr option kLongOptions[] = {
     {"host-name", required_argument, nullptr, kHostName},
     {"output", required_argument, nullptr, kOutput},
     {"quiet", no_argument, nullptr, kQuiet},
+    {"cpu", required_argument, nullptr, kCpu},
+    {"each-cpu", no_argument, nullptr, kEachCpu},
+    {"threads", required_argument, nullptr, kThreads},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -100,6 +106,18 @@ std::string chooseFormat(std::optional<OutputFormat>& chosen, OutputFormat forma
         return std::string("выбраны два формата вывода: «") + formatName(*chosen) + "» и «" +
                formatName(format) + "»";
     chosen = format;
+    return {};
+}
+
+// --cpu, --each-cpu and --threads each say where the kernels run, and the last two make runs
+// of their own kind.
+std::string placementConflict(const CliOptions& options) {
+    const int chosen =
+        int{options.cpu.has_value()} + int{options.eachCpu} + int{options.threads.has_value()};
+    if (chosen > 1) return "--cpu, --each-cpu и --threads исключают друг друга";
+    if (options.repeat > 1 && (options.eachCpu || options.threads))
+        return std::string(options.eachCpu ? "--each-cpu" : "--threads") +
+               " не сочетается с --repeat";
     return {};
 }
 
@@ -178,6 +196,28 @@ ParsedOptions parseOptions(int argc, char* argv[]) {
                 parsed.error = "--repeat: нужно целое число от 1 до 4294967295, а не " +
                                quotedArgument(optarg);
                 return parsed;
+            case kCpu:
+                if (const auto cpu = wholeNumber<int>(optarg); cpu && *cpu >= 0) {
+                    options.cpu = *cpu;
+                    break;
+                }
+                parsed.error = "--cpu: нужен номер логического ЦП, а не " + quotedArgument(optarg);
+                return parsed;
+            case kEachCpu:
+                options.eachCpu = true;
+                break;
+            case kThreads:
+                if (std::string_view(optarg) == "all") {
+                    options.threads = kAllCpus;
+                    break;
+                }
+                if (const auto count = wholeNumber<unsigned>(optarg); count && *count > 0) {
+                    options.threads = *count;
+                    break;
+                }
+                parsed.error =
+                    "--threads: нужно число потоков от 1 или all, а не " + quotedArgument(optarg);
+                return parsed;
             case kHelp:
                 options.help = true;
                 break;
@@ -197,6 +237,7 @@ ParsedOptions parseOptions(int argc, char* argv[]) {
     }
     options.format = format.value_or(OutputFormat::Text);
     if (optind < argc) parsed.error = "лишний аргумент " + quotedArgument(argv[optind]);
+    if (parsed.ok()) parsed.error = placementConflict(options);
     return parsed;
 }
 
@@ -227,6 +268,13 @@ std::string usage() {
         "  --repeat N         N принятых прогонов подряд, каждый записывается; затем медиана,\n"
         "                     минимум, максимум и коэффициент вариации каждой оценки\n"
         "  --quiet            без строк о том, что могло исказить оценки\n"
+        "  --cpu N            прогоны на логическом ЦП N (только на нём)\n"
+        "  --each-cpu         по откалиброванному прогону на каждом ЦП по очереди и доля\n"
+        "                     каждой оценки от лучшего ЦП; в Quorvel.txt не записывается\n"
+        "  --threads N|all    три теста в N потоках сразу (all — по потоку на каждый ЦП),\n"
+        "                     каждый на своём ЦП, после одиночного прогона, задающего k;\n"
+        "                     оценки потоков, их сумма и эффективность масштабирования;\n"
+        "                     в Quorvel.txt не записывается\n"
         "  -h, --help         эта справка\n"
         "  --version          версия программы\n"
         "\n"

@@ -19,7 +19,12 @@ struct CliOptions {
     std::optional<std::string> push;      // a Pushgateway's URL
     std::optional<std::string> hostName;  // the name the result gives its host
     std::optional<std::string> output;    // a file for the JSON, beside standard output
+    std::optional<int> cpu;               // --cpu: the runs pinned to this logical CPU
+    bool eachCpu = false;                 // --each-cpu: one run on each online CPU in turn
+    std::optional<unsigned> threads;      // --threads: kAllCpus for "all"
 };
+
+inline constexpr unsigned kAllCpus = 0;  // --threads all: a thread for every online CPU
 
 struct ParsedOptions {
     CliOptions options;

@@ -8,6 +8,7 @@
 #include "Captions.h"
 #include "TextColumns.h"
 #include "WarningLines.h"
+#include "PlacementReport.h"
 
 namespace {
 
@@ -113,6 +114,8 @@ void printLogLine(std::ostream& out, const Result& result) {
 }  // namespace
 
 void printReport(std::ostream& out, const Result& result, bool withWarnings) {
+    if (result.perCpu) return printPerCpuReport(out, result);
+    if (result.threads) return printThreadsReport(out, result);
     const RunsSummary summary = summarizeRuns(result);
     const std::array<ScoreSummary, 3>& summaries = summary.scores;
     const bool several = result.runs.size() > 1;

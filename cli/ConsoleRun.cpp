@@ -127,6 +127,7 @@ int runConsoleBenchmark(const CliOptions& options, RunEngine& engine, Conditions
         return kExitKernelMiscount;
     }
 
+    if (firstRunSlow(result.runs)) mergeWarnings(result.warnings, {warning::kWarmUp});
     if (stoppedBy != 0) {
         console.err << "quorvel-cli: остановлено сигналом " << signalName(stoppedBy);
         if (result.runs.empty()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -13,16 +14,19 @@
 #include <unistd.h>
 
 #include "Affinity.h"
-#include "CpuInfo.h"
 #include "ExitStatus.h"
 #include "FloatingPointError.h"
 #include "KernelCheck.h"
 #include "ParallelRun.h"
+#include "ProbingEngine.h"
 #include "Progress.h"
 #include "ReferenceProcessors.h"
 #include "ReportOutputs.h"
+#include "ResultStamp.h"
 #include "Score.h"
+#include "StopSignals.h"
 #include "TerminalWindow.h"
+#include "Warnings.h"
 
 namespace {
 
@@ -31,24 +35,33 @@ public:
     void append(const std::string&, const std::string&, const std::string&) override {}
 };
 
-Result placedResult(const CliOptions& options) {
+Result placedResult(const CliOptions& options, ConditionsProbe& probe) {
     Result result;
     result.version = QUORVEL_VERSION;
-    const CpuInfo cpu = readCpuInfo();
-    result.cpu.model = cpu.model;
-    result.cpu.governor = cpu.governor;
+    result.cpu = probe.readCpu();
     const ReferenceProcessor& reference = kReferenceProcessors[options.reference];
     result.reference = {std::string(reference.name), reference.scores()};
+    stampResult(result, options, std::chrono::system_clock::now(), readHostIdentity());
     return result;
 }
 
-SingleRun acceptedRun(const TerminalWindow& window) {
+// One calibrated run with the conditions read around its kernels, added to the result.
+const SingleRun& makeRun(TerminalWindow& window, ConditionsProbe& probe, Progress& progress,
+                         Result& result) {
+    probe.start();
+    window.start();
+    progress.accepted(window.k(), window.acceptedSeconds(), 1, 1);
     SingleRun run;
     run.k = window.k();
     run.elapsedSeconds = static_cast<double>(window.acceptedSeconds());
     run.scores = {window.barLength(Series::Integer), window.barLength(Series::Double),
                   window.barLength(Series::Real48)};
-    return run;
+    run.conditions = probe.conditions();
+    run.warnings = warningsFor(result.cpu, *run.conditions);
+    if (!result.conditions) result.conditions = run.conditions;
+    mergeWarnings(result.warnings, run.warnings);
+    result.runs.push_back(run);
+    return result.runs.back();
 }
 
 void sayNoRecord(const Console& console, const char* option) {
@@ -62,6 +75,10 @@ bool pinOrSay(int cpu, const Console& console) {
     return false;
 }
 
+const char* signalName(int signal) {
+    return signal == SIGINT ? "SIGINT" : "SIGTERM";
+}
+
 // Ends every way a run can fail in the same statuses as an ordinary run.
 template <typename Body>
 int guarded(const CliOptions& options, Result& result, const Console& console, Body body) {
@@ -73,6 +90,11 @@ int guarded(const CliOptions& options, Result& result, const Console& console, B
     } catch (const KernelMiscount& error) {
         reportMiscount(error, options, result, console);
         return kExitKernelMiscount;
+    } catch (const StopRequested& stop) {
+        // Between the kernels of a single run, which then counts for nothing.
+        console.err << "quorvel-cli: остановлено сигналом " << signalName(stop.signal())
+                    << ", прогон не закончен\n";
+        return exitStatusForSignal(stop.signal());
     } catch (const std::system_error& error) {
         // A CPU that went offline after the command line was checked.
         console.err << "quorvel-cli: " << error.what() << '\n';
@@ -148,44 +170,50 @@ std::vector<int> threadCpus(const CliOptions& options, const std::vector<int>& c
     return {cpus.begin(), cpus.begin() + *options.threads};
 }
 
-int runEachCpu(const CliOptions& options, RunEngine& engine, const Console& console,
-               const std::vector<int>& cpus) {
+int runEachCpu(const CliOptions& options, RunEngine& engine, ConditionsProbe& probe,
+               const Console& console, const std::vector<int>& cpus) {
     sayNoRecord(console, "--each-cpu");
     Progress progress(console.err, console.errIsTerminal);
     NoLog noLog;
-    TerminalWindow window(engine, noLog, progress);
-    Result result = placedResult(options);
+    ProbingEngine probing(engine, probe);
+    TerminalWindow window(probing, noLog, progress);
+    Result result = placedResult(options, probe);
     return guarded(options, result, console, [&]() -> int {
         std::vector<CpuRun> perCpu;
-        for (std::size_t i = 0; i < cpus.size(); ++i) {
+        int stoppedBy = 0;
+        for (std::size_t i = 0; i < cpus.size() && stoppedBy == 0; ++i) {
             if (!pinOrSay(cpus[i], console)) return kExitBadCommandLine;
             console.err << "ЦП " << cpus[i] << " (" << i + 1 << " из " << cpus.size() << ")\n";
-            window.start();
-            result.runs.push_back(acceptedRun(window));
-            progress.accepted(window.k(), window.acceptedSeconds(), 1, 1);
-            perCpu.push_back({cpus[i], result.runs.back().scores, {}});
+            try {
+                perCpu.push_back({cpus[i], makeRun(window, probe, progress, result).scores, {}});
+            } catch (const StopRequested& stop) {
+                if (perCpu.empty()) throw;
+                stoppedBy = stop.signal();
+                console.err << "quorvel-cli: остановлено сигналом " << signalName(stoppedBy)
+                            << " после " << perCpu.size() << " из " << cpus.size()
+                            << " ЦП; итог законченных\n";
+            }
         }
         setSharesOfBest(perCpu);
         result.perCpu = perCpu;
-        return deliver(options, result, console);
+        const int status = deliver(options, result, console);
+        return stoppedBy != 0 && status == kExitFinished ? exitStatusForSignal(stoppedBy) : status;
     });
 }
 
-int runThreads(const CliOptions& options, RunEngine& engine, const Console& console,
-               const std::vector<int>& cpus) {
+int runThreads(const CliOptions& options, RunEngine& engine, ConditionsProbe& probe,
+               const Console& console, const std::vector<int>& cpus) {
     sayNoRecord(console, "--threads");
     Progress progress(console.err, console.errIsTerminal);
     NoLog noLog;
-    TerminalWindow window(engine, noLog, progress);
-    Result result = placedResult(options);
+    ProbingEngine probing(engine, probe);
+    TerminalWindow window(probing, noLog, progress);
+    Result result = placedResult(options, probe);
     return guarded(options, result, console, [&]() -> int {
         if (!pinOrSay(cpus.front(), console)) return kExitBadCommandLine;
         console.err << "Одиночный прогон на ЦП " << cpus.front() << '\n';
-        window.start();
-        result.runs.push_back(acceptedRun(window));
-        progress.accepted(window.k(), window.acceptedSeconds(), 1, 1);
+        const Scores single = makeRun(window, probe, progress, result).scores;
         const std::uint8_t k = window.k();
-        const Scores single = result.runs.back().scores;
 
         sigset_t stop;
         sigemptyset(&stop);
@@ -195,7 +223,7 @@ int runThreads(const CliOptions& options, RunEngine& engine, const Console& cons
         pthread_sigmask(SIG_BLOCK, &stop, &previous);
         const int signals = signalfd(-1, &stop, SFD_CLOEXEC);
 
-        console.err << "k = " << int{k} << ": " << cpus.size() << " потоков сразу\n";
+        console.err << "k = " << int{k} << ": потоков сразу: " << cpus.size() << '\n';
         console.err.flush();
         ParallelRun run(engine, cpus, k);
         const int signal = signals >= 0 ? waitForThreadsOrSignal(run, signals) : 0;
@@ -204,14 +232,13 @@ int runThreads(const CliOptions& options, RunEngine& engine, const Console& cons
             // report of what they finished.
             run.abandon();
             result.threads = threadsRun(run.finished(), k, single, true);
-            console.err << "quorvel-cli: прервано сигналом "
-                        << (signal == SIGINT ? "SIGINT" : "SIGTERM")
+            console.err << "quorvel-cli: прервано сигналом " << signalName(signal)
                         << ", показано то, что успело закончиться\n";
             deliverReport(options, result, console);
             console.out.flush();
             console.err.flush();
             std::fflush(nullptr);
-            _exit(kExitInterrupted + signal);
+            _exit(exitStatusForSignal(signal));
         }
         if (signals >= 0) close(signals);
         pthread_sigmask(SIG_SETMASK, &previous, nullptr);

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "Captions.h"
+#include "PlacementReport.h"
 #include "TextColumns.h"
 #include "WarningLines.h"
-#include "PlacementReport.h"
 
 namespace {
 
@@ -111,11 +111,21 @@ void printLogLine(std::ostream& out, const Result& result) {
         out << "Не всё записано в " << *result.logPath << " (причина выше).\n";
 }
 
+void printWarnings(std::ostream& out, const Result& result) {
+    const std::vector<std::string> warnings = warningLines(result);
+    if (!warnings.empty()) out << '\n';
+    for (const std::string& line : warnings) out << line << '\n';
+}
+
 }  // namespace
 
 void printReport(std::ostream& out, const Result& result, bool withWarnings) {
-    if (result.perCpu) return printPerCpuReport(out, result);
-    if (result.threads) return printThreadsReport(out, result);
+    if (result.perCpu || result.threads) {
+        if (result.perCpu) printPerCpuReport(out, result);
+        if (result.threads) printThreadsReport(out, result);
+        if (withWarnings) printWarnings(out, result);
+        return;
+    }
     const RunsSummary summary = summarizeRuns(result);
     const std::array<ScoreSummary, 3>& summaries = summary.scores;
     const bool several = result.runs.size() > 1;
@@ -152,8 +162,5 @@ void printReport(std::ostream& out, const Result& result, bool withWarnings) {
         << fixed(summary.medianSeconds, 3) << " с\n";
     printLogLine(out, result);
 
-    if (!withWarnings) return;
-    const std::vector<std::string> warnings = warningLines(result);
-    if (!warnings.empty()) out << '\n';
-    for (const std::string& line : warnings) out << line << '\n';
+    if (withWarnings) printWarnings(out, result);
 }

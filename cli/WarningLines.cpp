@@ -97,6 +97,19 @@ std::string priorityLine(const std::vector<const Conditions*>& runs) {
            std::to_string(kWantedNice) + "; нужны права root или CAP_SYS_NICE)";
 }
 
+// The kernel whose first score fell furthest behind the others'.
+std::string warmUpLine(const Result& r) {
+    double worst = 0;
+    for (std::size_t i = 0; i < kKernelKeys.size(); ++i) {
+        std::vector<std::int64_t> scores;
+        for (const SingleRun& run : r.runs) scores.push_back(run.scores[i]);
+        worst = std::max(worst, firstShortfall(scores).value_or(0));
+    }
+    return "первый прогон медленнее медианы остальных на " + percent(worst) +
+           " — разогрев (порог: " + percent(kWarmUpTolerance) +
+           "; не учитывайте первый прогон или сделайте больше прогонов)";
+}
+
 std::string describe(const Result& r, const std::string& id,
                      const std::vector<const Conditions*>& runs) {
     if (id == warning::kCpuBusy) return cpuBusyLine(r, runs);
@@ -119,6 +132,10 @@ std::string describe(const Result& r, const std::string& id,
 std::vector<std::string> warningLines(const Result& result) {
     std::vector<std::string> lines;
     for (const std::string& id : result.warnings) {
+        if (id == warning::kWarmUp) {
+            lines.push_back("Внимание: " + warmUpLine(result) + ".");
+            continue;
+        }
         const std::vector<const Conditions*> runs = runsWith(result, id);
         if (runs.empty()) continue;
         std::string line = "Внимание: " + describe(result, id, runs);

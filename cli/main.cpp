@@ -2,18 +2,23 @@
 // --repeat runs) goes through the same BenchmarkRun as the desktop window's, with the terminal
 // standing in for the window.
 #include <csignal>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
 #include <unistd.h>
 
+#include "Affinity.h"
 #include "Commands.h"
 #include "ConsoleRun.h"
+#include "CpuTopology.h"
 #include "CycleCounter.h"
 #include "ExitStatus.h"
 #include "FloatingEnvironment.h"
 #include "Hypervisor.h"
 #include "Options.h"
 #include "OutputCharset.h"
+#include "PlacedRuns.h"
 #include "Priority.h"
 #include "StopSignals.h"
 #include "Terminal.h"
@@ -55,9 +60,23 @@ int main(int argc, char* argv[]) {
     }
 
     catchStopSignals();
+    const CliOptions& options = parsed.options;
+    const std::vector<int> cpus = coresFirstOrder("/").value_or(std::vector<int>{});
+    std::string misplaced = placementError(options, cpus);
+    if (misplaced.empty() && options.cpu && !pinToCpu(*options.cpu))
+        misplaced =
+            "--cpu: ЦП " + std::to_string(*options.cpu) + " недоступен: " + std::strerror(errno);
+    if (!misplaced.empty()) {
+        std::cerr << "quorvel-cli: " << misplaced << '\n' << usage();
+        return kExitBadCommandLine;
+    }
+
     raisePriority();
     HardwareEngine engine;
     PerfCycleCounter cycles;
     ConditionsProbe probe("/", cycles, readHypervisorId());
-    return runConsoleBenchmark(parsed.options, engine, probe, console);
+    if (options.eachCpu) return runEachCpu(options, engine, probe, console, cpus);
+    if (options.threads)
+        return runThreads(options, engine, probe, console, threadCpus(options, cpus));
+    return runConsoleBenchmark(options, engine, probe, console);
 }

@@ -99,7 +99,7 @@ struct Result {
     std::optional<std::string> logPath;  // the results file; empty when logging was off
     std::vector<SingleRun> runs;         // at least one
     std::optional<Host> host;
-    std::optional<std::string> timestamp;  // when the first run started: RFC 3339, UTC
+    std::optional<std::string> timestamp;       // when the first run started: RFC 3339, UTC
     std::optional<Miscount> miscount;           // why the result is not valid
     std::optional<std::vector<CpuRun>> perCpu;  // --each-cpu: runs holds the same runs
     std::optional<ThreadsRun> threads;          // --threads: runs holds the single run

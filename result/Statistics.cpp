@@ -49,6 +49,14 @@ ScoreSummary summarize(std::span<const std::int64_t> values) {
     return summary;
 }
 
+std::optional<double> firstShortfall(std::span<const std::int64_t> scores) {
+    if (scores.size() < 2) return std::nullopt;
+    const std::vector<double> others(scores.begin() + 1, scores.end());
+    const double middle = median(others);
+    if (middle == 0) return std::nullopt;
+    return 1 - static_cast<double>(scores.front()) / middle;
+}
+
 bool firstIsSlow(std::span<const std::int64_t> scores) {
     if (scores.size() < 2) return false;
     const std::vector<double> others(scores.begin() + 1, scores.end());

@@ -35,6 +35,10 @@ inline bool isWhole(double median) {
     return median == static_cast<double>(static_cast<std::int64_t>(median));
 }
 
+// How far the first of several scores lies below the median of the others, as a share of that
+// median (negative when above); none for fewer than two scores or a median of zero.
+std::optional<double> firstShortfall(std::span<const std::int64_t> scores);
+
 // Whether the first of several scores is more than 3 % below the median of the others: the
 // first run of a series was slowed by what comes only once (caches, page faults, a CPU
 // clocking up), and its score tells less about the machine than the rest.

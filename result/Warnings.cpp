@@ -67,3 +67,12 @@ void mergeWarnings(std::vector<std::string>& all, const std::vector<std::string>
     for (const std::string& id : run)
         if (std::find(all.begin(), all.end(), id) == all.end()) all.push_back(id);
 }
+
+bool firstRunSlow(const std::vector<SingleRun>& runs) {
+    for (std::size_t i = 0; i < kKernelKeys.size(); ++i) {
+        std::vector<std::int64_t> scores;
+        for (const SingleRun& run : runs) scores.push_back(run.scores[i]);
+        if (firstIsSlow(scores)) return true;
+    }
+    return false;
+}

@@ -17,7 +17,11 @@ inline constexpr const char* kMigrated = "migrated";  // a kernel moved between 
 inline constexpr const char* kBattery = "battery";
 inline constexpr const char* kVirtualMachine = "virtual_machine";
 inline constexpr const char* kPriorityNotRaised = "priority_not_raised";
+inline constexpr const char* kWarmUp = "warm_up";  // the first of the runs was slower
 }  // namespace warning
+
+// The first run may lie this share below the median of the others.
+inline constexpr double kWarmUpTolerance = 0.03;
 
 // A kernel's effective frequency may lie this share below the fastest kernel's, and cpufreq's
 // current frequency may move by this share of its value across a kernel.
@@ -45,3 +49,7 @@ std::vector<std::string> warningsFor(const Cpu& cpu, const Conditions& condition
 
 // Adds each of a run's warnings to the whole result's list unless it is there already.
 void mergeWarnings(std::vector<std::string>& all, const std::vector<std::string>& run);
+
+// Whether the first of several runs is slower than the others in any of its scores
+// (firstIsSlow): a warning of the whole result, not of one run.
+bool firstRunSlow(const std::vector<SingleRun>& runs);

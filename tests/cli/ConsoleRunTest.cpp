@@ -255,6 +255,8 @@ TEST(ConsoleRun, OneLineForEachWarningAfterTheScoresUnlessQuiet) {
         runConsole(options, {{500, 750, 1500}}, false, machine, {true, "KVMKVMKVM"});
     EXPECT_EQ(occurrences(quiet.out, "Внимание"), 0u) << quiet.out;
     EXPECT_NE(quiet.out.find("(48 бит):"), std::string::npos);
+}
+
 TEST(ConsoleRun, AKernelThatMiscountedMakesTheJsonResultNotValid) {
     CliOptions options;
     options.format = OutputFormat::Json;
@@ -360,6 +362,31 @@ TEST(ConsoleRun, TheTextReportFitsEightyColumnsAndKeepsTheWholeCaptions) {
                                 "Вычисления с плавающей точкой в ALU (48 бит):"})
         EXPECT_EQ(occurrences(joined, caption), 2u) << caption << '\n' << o.out;
     EXPECT_NE(o.out.find("Вариация"), std::string::npos) << o.out;
+}
+
+// A first run more than 3 % slower than the median of the others is a warning of the result.
+TEST(ConsoleRun, AFirstRunSlowerThanTheOthersIsAWarmUp) {
+    CliOptions options;
+    options.repeat = 3;
+    // Integer scores 10000, 12000, 12000: the first 16.7 % below the others' median.
+    const Outcome o = runConsole(options, {{600, 750, 1500}, {500, 750, 1500}, {500, 750, 1500}});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("\nВнимание: первый прогон медленнее медианы остальных на 16.7 % — "
+                         "разогрев (порог: 3.0 %; не учитывайте первый прогон или сделайте "
+                         "больше прогонов).\n"),
+              std::string::npos)
+        << o.out;
+
+    options.format = OutputFormat::Json;
+    const auto warned = nlohmann::json::parse(
+        runConsole(options, {{600, 750, 1500}, {500, 750, 1500}, {500, 750, 1500}}).out);
+    EXPECT_NE(std::find(warned["warnings"].begin(), warned["warnings"].end(), "warm_up"),
+              warned["warnings"].end())
+        << warned["warnings"];
+    const auto steady = nlohmann::json::parse(
+        runConsole(options, {{500, 750, 1500}, {500, 750, 1500}, {490, 750, 1500}}).out);
+    EXPECT_EQ(std::find(steady["warnings"].begin(), steady["warnings"].end(), "warm_up"),
+              steady["warnings"].end());
 }
 
 }  // namespace

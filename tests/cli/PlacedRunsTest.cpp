@@ -11,6 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "Affinity.h"
+#include "CycleCounter.h"
+#include "FixtureTree.h"
 
 // --each-cpu and --threads driven by kernels that take no time: each ends on its bound at a
 // time of the test's choosing, by the CPU it runs on and by whether it runs on the thread that
@@ -66,13 +68,23 @@ struct Outcome {
     std::string out, err;
 };
 
+class NoCycleCounter : public CycleCounter {
+public:
+    std::optional<std::uint64_t> cycles() override { return std::nullopt; }
+};
+
+// A command of PlacedRuns on a machine of which only /proc/cpuinfo is known.
 template <typename Command>
 Outcome run(Command command, OutputFormat format = OutputFormat::Json) {
     CliOptions options;
     options.format = format;
     options.log = false;
+    const FixtureTree machine;
+    machine.write("proc/cpuinfo", "processor\t: 0\nmodel name\t: Test CPU\n");
+    NoCycleCounter cycles;
+    ConditionsProbe probe(machine.root(), cycles, {});
     std::ostringstream out, err;
-    const int status = command(options, Console{out, err, false});
+    const int status = command(options, probe, Console{out, err, false});
     return {status, out.str(), err.str()};
 }
 
@@ -91,9 +103,10 @@ private:
 TEST_F(PlacedRunsTest, EachCpuRunsOnEveryCpuInTurnAndSharesTheBest) {
     ASSERT_EQ(cpus.size(), 2u) << "needs two CPUs";
     engine.slowdown[cpus[1]] = 2;
-    const Outcome o = run([&](const CliOptions& options, const Console& console) {
-        return runEachCpu(options, engine, console, cpus);
-    });
+    const Outcome o =
+        run([&](const CliOptions& options, ConditionsProbe& probe, const Console& console) {
+            return runEachCpu(options, engine, probe, console, cpus);
+        });
     ASSERT_EQ(o.status, 0) << o.err;
     const auto json = nlohmann::json::parse(o.out);
     const auto expected = nlohmann::json::parse(
@@ -116,9 +129,10 @@ TEST_F(PlacedRunsTest, EachCpuRunsOnEveryCpuInTurnAndSharesTheBest) {
 TEST_F(PlacedRunsTest, ThreadsScoreEachThreadTheirSumAndTheEfficiency) {
     ASSERT_EQ(cpus.size(), 2u) << "needs two CPUs";
     engine.parallel = 1.6;  // integer 7500, double 2500, 48-bit 250 on each thread
-    const Outcome o = run([&](const CliOptions& options, const Console& console) {
-        return runThreads(options, engine, console, cpus);
-    });
+    const Outcome o =
+        run([&](const CliOptions& options, ConditionsProbe& probe, const Console& console) {
+            return runThreads(options, engine, probe, console, cpus);
+        });
     ASSERT_EQ(o.status, 0) << o.err;
     const auto threads = nlohmann::json::parse(o.out)["threads"];
     EXPECT_EQ(threads["count"], 2);
@@ -141,10 +155,11 @@ TEST_F(PlacedRunsTest, ThreadsScoreEachThreadTheirSumAndTheEfficiency) {
 TEST_F(PlacedRunsTest, TheThreadsTextReportEndsWithWhyNothingWasWritten) {
     ASSERT_EQ(cpus.size(), 2u) << "needs two CPUs";
     engine.parallel = 2;
-    const Outcome o =
-        run([&](const CliOptions& options,
-                const Console& console) { return runThreads(options, engine, console, cpus); },
-            OutputFormat::Text);
+    const Outcome o = run(
+        [&](const CliOptions& options, ConditionsProbe& probe, const Console& console) {
+            return runThreads(options, engine, probe, console, cpus);
+        },
+        OutputFormat::Text);
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_TRUE(o.out.starts_with("Потоков: 2, k = 2, каждый на своём ЦП\n")) << o.out;
     EXPECT_NE(o.out.find("\nСумма              12000      4000       400\n"), std::string::npos)

@@ -214,7 +214,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--host-name="}, "--host-name: имя не может быть пустым"},
         BadCase{{"--output", ""}, "--output: нужно имя файла"},
 
-        BadCase{{std::string(100000, 'x')}, "лишний аргумент «" + std::string(59, 'x') + "…»"}));
+        BadCase{{std::string(100000, 'x')}, "лишний аргумент «" + std::string(59, 'x') + "…»"},
+        BadCase{{"--cpu", "4095"}, "--cpu: нет логического ЦП 4095 среди работающих"},
+        BadCase{{"--cpu", "one"}, "--cpu: нужен номер логического ЦП, а не «one»"},
+        BadCase{{"--threads", "0"}, "--threads: нужно число потоков от 1 или all"},
+        BadCase{{"--threads", "4096"}, "потоков больше, чем работающих ЦП"},
+        BadCase{{"--each-cpu", "--threads", "all"}, "исключают друг друга"},
+        BadCase{{"--threads", "2", "--repeat", "3"}, "--threads не сочетается с --repeat"}));
 
 TEST(Program, HelpAndVersion) {
     const TempDir dir;
@@ -477,6 +483,35 @@ TEST(Program, AStopSignalDuringRepeatsReportsTheFinishedRunsWithTheirWholeRecord
                       std::to_string(json["runs"][run]["scores"]["real48"].get<std::int64_t>()));
         EXPECT_EQ(lines[5 * run + 4], " ");
     }
+}
+
+// --cpu pins the run: every kernel starts and ends on that CPU, and the record is written.
+TEST(Program, CpuPinsAnOrdinaryRun) {
+    const TempDir dir;
+    const Outcome o = runCli({"--cpu", "1", "--json"}, dir.path());
+    ASSERT_EQ(o.status, 0) << o.err;
+    const auto json = nlohmann::json::parse(o.out);
+    for (const char* kernel : {"integer", "double", "real48"}) {
+        EXPECT_EQ(json["conditions"]["kernels"][kernel]["cpu_start"], 1) << kernel;
+        EXPECT_EQ(json["conditions"]["kernels"][kernel]["cpu_end"], 1) << kernel;
+    }
+    EXPECT_EQ(json["log"]["written"], true);
+    EXPECT_TRUE(fs::exists(dir.path() / "Quorvel.txt"));
+}
+
+// SIGINT while the threads run: what finished is printed, and the status says interrupted.
+TEST(Program, AStopSignalDuringTheThreadsPrintsWhatFinished) {
+    const TempDir dir, output;
+    const pid_t pid = startCli({"--threads", "2"}, dir.path(), output.path());
+    const bool started = waitForOutput(output.path() / "err", "потоков сразу");
+    kill(pid, SIGINT);
+    EXPECT_EQ(waitFor(pid), 130);
+    ASSERT_TRUE(started);
+    const std::string out = readAll(output.path() / "out");
+    EXPECT_TRUE(out.starts_with("Потоков: 2, k = ")) << out;
+    EXPECT_NE(out.find("прервано, показано то, что закончилось"), std::string::npos) << out;
+    EXPECT_NE(readAll(output.path() / "err").find("прервано сигналом SIGINT"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(dir.path()));  // --threads writes no record
 }
 
 }  // namespace

@@ -19,9 +19,12 @@ status=0
 ((status == 0)) || fail "quorvel-cli --output ended with $status: $(<err)"
 grep -q '^Эталонный процессор' stdout.txt || fail "no text report beside --output: $(<stdout.txt)"
 [[ $(ls -A out) == result.json ]] || fail "--output left other files: $(ls -A out)"
+status=0
+"$cli" --json --threads 2 >threads.json 2>err || status=$?
+((status == 0)) || fail "quorvel-cli --threads 2 --json ended with $status: $(<err)"
 
 machine_id=$(cat /etc/machine-id 2>/dev/null || true)
-/usr/bin/python3 - "$schema" stdout.json out/result.json "$machine_id" <<'PY'
+/usr/bin/python3 - "$schema" stdout.json out/result.json "$machine_id" threads.json <<'PY'
 import copy, datetime, json, sys
 import jsonschema
 
@@ -30,7 +33,13 @@ validator = jsonschema.Draft202012Validator(schema, format_checker=jsonschema.Fo
 validator.check_schema(schema)
 printed, written = (json.load(open(path)) for path in sys.argv[2:4])
 machine_id = sys.argv[4]
-for name, document in (("--json", printed), ("--output", written)):
+threads = json.load(open(sys.argv[5]))
+# A result that is not valid may have no run at all.
+invalid = copy.deepcopy(printed)
+invalid.update(valid=False, runs=[], k=None, elapsed_seconds=None, scores=None, summary=None,
+               miscount={"kernel": "double", "k": 2, "expected": -50000000, "counted": 1})
+for name, document in (("--json", printed), ("--output", written), ("--threads", threads),
+                       ("a miscount", invalid)):
     errors = [f"{list(e.absolute_path)}: {e.message}" for e in validator.iter_errors(document)]
     if errors:
         sys.exit(f"{name} does not follow the schema:\n" + "\n".join(errors))
@@ -45,7 +54,8 @@ for document in (printed, written):
 
 # The schema is no formality: what is not a result fails it.
 broken = []
-for change in (lambda d: d.pop("runs"), lambda d: d.update(extra=1),
+assert threads["threads"]["count"] == 2 and len(threads["runs"]) == 1, threads["threads"]
+for change in (lambda d: d.pop("runs"), lambda d: d.update(extra=1), lambda d: d.update(runs=[]),
                lambda d: d["scores"].update(integer="fast"), lambda d: d.update(k=3),
                lambda d: d["host"].update(id="not-hex")):
     document = copy.deepcopy(printed)

@@ -244,6 +244,56 @@ SingleRun readRun(const Field& f) {
     return run;
 }
 
+PartialScores readPartialScores(const Field& f) {
+    object(f);
+    PartialScores scores;
+    for (std::size_t i = 0; i < scores.size(); ++i) scores[i] = maybe(f, kKernelKeys[i], asInteger);
+    return scores;
+}
+
+Ratios readRatios(const Field& f) {
+    object(f);
+    Ratios ratios;
+    for (std::size_t i = 0; i < ratios.size(); ++i) ratios[i] = maybe(f, kKernelKeys[i], asReal);
+    return ratios;
+}
+
+std::vector<CpuRun> readPerCpu(const Field& f) {
+    if (!f.value.is_array()) f.wrong("массивом");
+    std::vector<CpuRun> runs;
+    for (std::size_t i = 0; i < f.value.size(); ++i) {
+        const Field entry = object(f[i]);
+        CpuRun run{asInt(entry["cpu"]), readScores(entry["scores"]), {}};
+        const Ratios shares = readRatios(entry["share_of_best"]);
+        for (std::size_t k = 0; k < shares.size(); ++k) run.shareOfBest[k] = shares[k].value_or(0);
+        runs.push_back(run);
+    }
+    return runs;
+}
+
+ThreadsRun readThreads(const Field& f) {
+    object(f);
+    ThreadsRun run;
+    run.count = asInt(f["count"]);
+    run.k = asInt(f["k"]);
+    const Field perThread = f["per_thread"];
+    if (!perThread.value.is_array()) perThread.wrong("массивом");
+    for (std::size_t i = 0; i < perThread.value.size(); ++i) {
+        const Field entry = object(perThread[i]);
+        run.perThread.push_back({asInt(entry["cpu"]), readPartialScores(entry["scores"])});
+    }
+    run.sum = readPartialScores(f["sum"]);
+    run.single = readScores(f["single"]);
+    run.efficiency = readRatios(f["efficiency"]);
+    run.interrupted = maybe(f, "interrupted", asBool).value_or(false);
+    return run;
+}
+
+Miscount readMiscount(const Field& f) {
+    object(f);
+    return {asText(f["kernel"]), asInt(f["k"]), asReal(f["expected"]), asReal(f["counted"])};
+}
+
 Result readDocument(const Field& root) {
     if (!root.value.is_object()) throw ResultError("не результат: документ не объект JSON");
     Result result;
@@ -268,6 +318,9 @@ Result readDocument(const Field& root) {
                            maybe(host, "kernel", asText), maybe(host, "os", asText)};
     }
     result.timestamp = maybe(root, "timestamp", asText);
+    if (root.has("miscount")) result.miscount = readMiscount(root["miscount"]);
+    if (root.has("per_cpu")) result.perCpu = readPerCpu(root["per_cpu"]);
+    if (root.has("threads")) result.threads = readThreads(root["threads"]);
     return result;
 }
 

@@ -87,6 +87,30 @@ TEST(ResultJson, ReadsBackWhatItWrote) {
     EXPECT_EQ(back.cpu.governor, std::nullopt);
 }
 
+// Where the runs ran: each CPU's shares, the threads with one kernel a signal stopped.
+TEST(ResultJson, ReadsBackRunsOnEachCpuAndOnThreads) {
+    Result original = sampleResult();
+    original.perCpu = std::vector<CpuRun>{{0, {150000, 30000, 2727}, {1.0, 1.0, 1.0}},
+                                          {1, {120000, 30001, 2500}, {0.8, 1.0, 0.9167}}};
+    ThreadsRun threads;
+    threads.count = 2;
+    threads.k = 10;
+    threads.perThread = {{0, {140000, 29000, 2600}}, {1, {138000, 29500, std::nullopt}}};
+    threads.single = {150000, 30000, 2727};
+    threads.interrupted = true;
+    summarizeThreads(threads);
+    original.threads = threads;
+    const json written = toJson(original);
+    EXPECT_EQ(written["threads"]["sum"],
+              json::parse(R"({"integer": 278000, "double": 58500, "real48": null})"));
+    EXPECT_EQ(written["threads"]["efficiency"]["real48"], nullptr);
+    EXPECT_DOUBLE_EQ(written["threads"]["efficiency"]["integer"].get<double>(),
+                     278000.0 / 300000.0);
+    const Result back = readResult(written.dump());
+    EXPECT_EQ(toJson(back), written);
+    EXPECT_EQ(back.threads->perThread[1].scores[2], std::nullopt);
+}
+
 // The first JSON form the console wrote, before it reported conditions.
 TEST(ResultJson, ReadsAResultWithoutConditions) {
     const Result r = readResult(R"({"version": "1.0.1.3",

@@ -1,5 +1,7 @@
 #include "ComparisonChart.h"
 
+#include "ChartLines.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,7 +12,6 @@
 #include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QHorizontalBarSeries>
-#include <QLineSeries>
 #include <QLinearGradient>
 #include <QLocale>
 #include <QValueAxis>
@@ -106,13 +107,14 @@ ComparisonChart::ComparisonChart(QChartView& view)
     chart_->addAxis(valueAxis_, Qt::AlignBottom);
     bars->attachAxis(valueAxis_);
 
-    // Labels at the categories' centres; the grid line between them is drawn by a line series.
+    // Labels at the categories' centres; the grid line between them is one of the lines.
     categoryAxis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     categoryAxis_->setStartValue(-kHalfGroup);
     categoryAxis_->setLineVisible(false);  // no axis line, no ticks
     categoryAxis_->setGridLineVisible(false);
     chart_->addAxis(categoryAxis_, Qt::AlignLeft);
     bars->attachAxis(categoryAxis_);
+    lines_ = new ChartLines(*chart_, *bars);
 
     view.setRenderHint(QPainter::Antialiasing, false);
     view.viewport()->setFocusPolicy(Qt::NoFocus);  // the chart only shows; Tab passes it by
@@ -126,15 +128,6 @@ int ComparisonChart::category(Series series, int point) const {
                                           [position](int other) { return other < position; }));
 }
 
-QLineSeries* ComparisonChart::addLine(const QPen& pen) {
-    auto* line = new QLineSeries;
-    line->setPen(pen);
-    chart_->addSeries(line);
-    line->attachAxis(valueAxis_);
-    line->attachAxis(categoryAxis_);
-    return line;
-}
-
 int ComparisonChart::addPoint(Series series, std::int64_t length, int position,
                               const QString& label) {
     positions_[slot(series)].push_back(position);
@@ -145,9 +138,9 @@ int ComparisonChart::addPoint(Series series, std::int64_t length, int position,
         for (const QString& old : categoryAxis_->categoriesLabels()) categoryAxis_->remove(old);
         int index = 0;
         for (const auto& [unused, name] : labels_) categoryAxis_->append(name, index++);
-        if (labels_.size() > 1) gridLines_.push_back(addLine(gridPen()));
+        if (labels_.size() > 1) gridLines_.push_back(lines_->add(gridPen()));
     }
-    zeroLines_[slot(series)].push_back(addLine(QPen(kSeriesColours[slot(series)], 1)));
+    zeroLines_[slot(series)].push_back(lines_->add(QPen(kSeriesColours[slot(series)], 1)));
     refresh();
     return point;
 }
@@ -206,7 +199,7 @@ void ComparisonChart::refresh() {
     rescaleValueAxis();
     const qreal top = valueAxis_->max();
     for (int i = 0; i < static_cast<int>(gridLines_.size()); ++i)
-        gridLines_[i]->replace({QPointF(0, i + 0.5), QPointF(top, i + 0.5)});
+        lines_->place(gridLines_[i], QPointF(0, i + 0.5), QPointF(top, i + 0.5), true);
 
     constexpr qreal kBarWidth = kGroupWidth / kSeriesCount;
     for (int held = 0; held < kSeriesCount; ++held) {
@@ -215,8 +208,8 @@ void ComparisonChart::refresh() {
         for (int point = 0; point < static_cast<int>(lines.size()); ++point) {
             const int at = category(series, point);
             const qreal bottom = at - kHalfGroup + held * kBarWidth;
-            lines[point]->replace({QPointF(0, bottom), QPointF(0, bottom + kBarWidth)});
-            lines[point]->setVisible(sets_[slot(series)]->at(at) == 0);
+            lines_->place(lines[point], QPointF(0, bottom), QPointF(0, bottom + kBarWidth),
+                          sets_[slot(series)]->at(at) == 0);
         }
     }
     const auto categories = static_cast<qreal>(std::max<std::size_t>(labels_.size(), 1));

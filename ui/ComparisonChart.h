@@ -14,7 +14,7 @@ class QHorizontalBarSeries;
 class QCategoryAxis;
 class QChart;
 class QChartView;
-class QLineSeries;
+class ChartLines;
 class QPen;
 class QValueAxis;
 
@@ -24,7 +24,7 @@ class QValueAxis;
 // becomes its category: the lowest position is the lowest category, and a label given with the
 // point names its category on the left axis.
 //
-// What Qt Charts does not draw by itself is added with line series on the same axes: the one
+// What Qt Charts does not draw by itself is added as lines on the same axes: the one
 // grid line between two categories (a category axis would put its grid lines through the bars)
 // and the thin line, in the series colour, that stands for a bar of length 0.
 class ComparisonChart {
@@ -58,7 +58,6 @@ private:
     static constexpr int kSeriesCount = 3;
     static int slot(Series series) { return static_cast<int>(series); }
     int category(Series series, int point) const;
-    QLineSeries* addLine(const QPen& pen);
     void refresh();
     void rescaleValueAxis();
 
@@ -66,9 +65,10 @@ private:
     QHorizontalBarSeries* bars_;
     std::array<QBarSet*, kSeriesCount> sets_{};
     std::array<std::vector<int>, kSeriesCount> positions_;  // per series, in the order added
-    std::array<std::vector<QLineSeries*>, kSeriesCount> zeroLines_;  // per series and point
-    std::vector<QLineSeries*> gridLines_;  // one between each two categories
-    std::map<int, QString> labels_;        // by vertical position
+    ChartLines* lines_ = nullptr;                           // owned by the chart
+    std::array<std::vector<int>, kSeriesCount> zeroLines_;  // per series and point
+    std::vector<int> gridLines_;                            // one between each two categories
+    std::map<int, QString> labels_;                         // by vertical position
     QValueAxis* valueAxis_;
     QCategoryAxis* categoryAxis_;
     int plotWidth_;       // for spacing the value labels; the chart's size never changes

@@ -17,6 +17,10 @@ QString applicationTitle(const QString& executablePath) {
 }
 
 void prepareApplication() {
+    // The chart's axis parses its label format with a regular expression, once; compiling that
+    // to machine code would cost every start more memory than it ever saves in time. Qt reads
+    // the setting at its first regular expression.
+    qputenv("QT_ENABLE_REGEXP_JIT", "0");
     Q_INIT_RESOURCE(quorvel);  // the resources live in a static library
     QCoreApplication::setApplicationName(applicationTitle(QCoreApplication::applicationFilePath()));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORVEL_VERSION));

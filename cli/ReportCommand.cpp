@@ -173,8 +173,10 @@ void printText(std::ostream& out, const Fleet& fleet, std::size_t results, std::
     medians.insert(medians.end(), {"", ""});
     table.rows.push_back(medians);
 
-    // The CPU model gives way first, then the warnings, then the host's name.
-    table.print(out, columns, {{kModel, 8}, {kWarnings, 8}, {kName, 8}});
+    // The CPU model gives way first, then the warnings, then the host's name; where eight
+    // characters of each are still too wide, they give way again in the same order.
+    table.print(out, columns,
+                {{kModel, 8}, {kWarnings, 8}, {kName, 8}, {kModel, 6}, {kWarnings, 5}, {kName, 6}});
     out << "\nОценка — медиана всех прогонов узла, рядом её доля от медианы парка;\n"
            "вариация — наибольший коэффициент вариации трёх оценок.\n";
     if (anyBehind)

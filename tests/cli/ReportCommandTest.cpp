@@ -118,6 +118,19 @@ TEST_F(ReportCommandTest, FitsTheWidthShorteningTheCpuModelFirst) {
     EXPECT_EQ(lines(wide.out)[3].find("…"), std::string::npos);
 }
 
+TEST_F(ReportCommandTest, LongNamesHalfScoresAndWarningsStillFitEightyColumns) {
+    // Two hosts make the fleet's medians halves, which widen every score column.
+    const std::string warnings[] = {"virtual_machine", "no_raised_priority"};
+    const Outcome o =
+        run({file("a.json", result("alpha-workstation-with-a-long-name", "AMD EPYC 7B13 64-Core",
+                                   13129, {warnings[0], warnings[1]})),
+             file("b.json", result("b", "AMD EPYC 7B13 64-Core", 12712, {warnings[0]}))},
+            80);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("12920.5"), std::string::npos) << o.out;
+    for (const std::string& line : lines(o.out)) EXPECT_LE(characters(line), 80u) << line;
+}
+
 TEST_F(ReportCommandTest, JsonGivesTheSameData) {
     const auto files = fleet();
     const Outcome o = run({"--json", files[0], files[1], files[2], files[3]});

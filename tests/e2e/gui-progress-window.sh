@@ -59,6 +59,8 @@ capture_until_stopped() {
 capture_until_stopped &
 capturer=$!
 background_pids+=("$capturer")
+# The program, at the raised priority root gets, takes a whole core: the pictures must keep up.
+((EUID != 0)) || renice -n -10 -p "$capturer" >/dev/null
 
 x xdotool click 1  # where the pointer is already
 record_written() { program_running && [[ -s $scratch/Quorvel.txt ]]; }
@@ -98,6 +100,10 @@ before=$(crop "$scratch/before") after=$(crop "$scratch/after")
 declare -A verdict signature
 shots=0 shown=0 appearances=0 previous_time='' previous_up=false first_time='' up_time=0
 painted_states=()
+# The framebuffer is read while the server draws: one picture may catch the window half drawn,
+# and passes if the next shows it whole. The first whole picture after an appearance must come
+# within 100 ms of the last picture without the window.
+torn='' appeared_after=''
 for shot in $(find "$scratch/shots" -type f -printf '%f\n' | sort -n); do
     time=$shot
     band=$(md5sum <"$scratch/shots/$shot")
@@ -106,6 +112,11 @@ for shot in $(find "$scratch/shots" -type f -printf '%f\n' | sort -n); do
     up=true
     [[ $sum == "$before" || $sum == "$after" ]] && up=false
     if $up; then
+        if ! $previous_up; then
+            ((appearances += 1))
+            [[ -n $previous_time ]] || fail "the progress window was up before the click"
+            appeared_after=$previous_time
+        fi
         if [[ -z ${verdict[$sum]:-} ]]; then
             read -r black text bar < <(look "$scratch/shots/$shot")
             if awk -v b="$black" -v t="$text" -v s="$bar" \
@@ -116,22 +127,29 @@ for shot in $(find "$scratch/shots" -type f -printf '%f\n' | sort -n); do
                 verdict[$sum]="not painted (black $black, text $text, bar $bar)"
             fi
         fi
-        [[ ${verdict[$sum]} == painted ]] ||
-            fail "picture $shots of the progress window: ${verdict[$sum]}"
-        if ! $previous_up; then
-            ((appearances += 1))
-            [[ -n $previous_time ]] || fail "the progress window was up before the click"
-            gap=$(((time - previous_time) / 1000))
-            ((gap <= 100)) || fail "no picture within 100 ms of the progress window's" \
-                "appearance number $appearances: the pictures were $gap ms apart"
+        if [[ ${verdict[$sum]} == painted ]]; then
+            torn=''
+            if [[ -n $appeared_after ]]; then
+                gap=$(((time - appeared_after) / 1000))
+                ((gap <= 100)) || fail "the progress window's appearance number $appearances was" \
+                    "first seen painted $gap ms after the last picture without it"
+                appeared_after=''
+            fi
+            ((shown += 1))
+            ((up_time += time - previous_time))
+        else
+            [[ -z $torn ]] || fail "pictures $torn and $shots of the progress window: ${verdict[$sum]}"
+            torn=$shots
         fi
-        ((shown += 1))
-        ((up_time += time - previous_time))
+    else
+        [[ -z $torn ]] || fail "picture $torn of the progress window, the last before it went:" \
+            "${verdict[$sum]:-not painted}"
     fi
     [[ -n $first_time ]] || first_time=$time
     previous_time=$time previous_up=$up
     ((shots += 1))
 done
+[[ -z $torn ]] || fail "the last picture of the progress window is not painted"
 ((appearances > 0)) || fail "the progress window never appeared in $shots pictures"
 distinct=$(printf '%s\n' "${painted_states[@]}" | sort -u | wc -l)
 ((distinct >= 2)) || fail "the bar never moved in $shown pictures of the progress window"

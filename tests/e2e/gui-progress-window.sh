@@ -100,10 +100,11 @@ before=$(crop "$scratch/before") after=$(crop "$scratch/after")
 declare -A verdict signature
 shots=0 shown=0 appearances=0 previous_time='' previous_up=false first_time='' up_time=0
 painted_states=()
-# The framebuffer is read while the server draws: one picture may catch the window half drawn,
-# and passes if the next shows it whole. The first whole picture after an appearance must come
-# within 100 ms of the last picture without the window.
-torn='' appeared_after=''
+# The framebuffer is read while the server draws: a single picture may catch the window half
+# drawn, or half gone, or the main window half drawn again behind it, and passes; two such
+# pictures in a row fail. The first whole picture after an appearance must come within 100 ms of
+# the last picture without the window.
+torn='' appeared_after='' half_drawn=0
 for shot in $(find "$scratch/shots" -type f -printf '%f\n' | sort -n); do
     time=$shot
     band=$(md5sum <"$scratch/shots/$shot")
@@ -140,22 +141,26 @@ for shot in $(find "$scratch/shots" -type f -printf '%f\n' | sort -n); do
         else
             [[ -z $torn ]] || fail "pictures $torn and $shots of the progress window: ${verdict[$sum]}"
             torn=$shots
+            ((half_drawn += 1))
         fi
     else
-        [[ -z $torn ]] || fail "picture $torn of the progress window, the last before it went:" \
-            "${verdict[$sum]:-not painted}"
+        if [[ -n $appeared_after ]]; then  # a lone half-drawn picture was no appearance
+            ((appearances -= 1))
+            appeared_after=''
+        fi
+        torn=''
     fi
     [[ -n $first_time ]] || first_time=$time
     previous_time=$time previous_up=$up
     ((shots += 1))
 done
-[[ -z $torn ]] || fail "the last picture of the progress window is not painted"
+[[ -z $appeared_after ]] || fail "the progress window was never seen painted"
 ((appearances > 0)) || fail "the progress window never appeared in $shots pictures"
 distinct=$(printf '%s\n' "${painted_states[@]}" | sort -u | wc -l)
 ((distinct >= 2)) || fail "the bar never moved in $shown pictures of the progress window"
-echo "$shots pictures in $(((previous_time - first_time) / 1000)) ms; the progress window painted" \
-    "in all $shown in which it was up, for $((up_time / 1000)) ms; $appearances appearances," \
-    "$distinct different pictures of it"
+echo "$shots pictures in $(((previous_time - first_time) / 1000)) ms; the progress window up and" \
+    "painted in $shown, for $((up_time / 1000)) ms, and caught half drawn in $half_drawn;" \
+    "$appearances appearances, $distinct different pictures of it"
 
 click_at $((main_x + 272 + 37)) $((main_y + 240 + 12))  # "Выход"
 wait_for_exit "$quorvel_pid" 30 quorvel

@@ -8,15 +8,32 @@
 
 namespace {
 
+bool isSeparator(const QModelIndex& index) {
+    // How QComboBox::insertSeparator marks its separators.
+    return index.data(Qt::AccessibleDescriptionRole).toString() == QLatin1String("separator");
+}
+
 // Rows of one fixed height. The style's menu-like rows of a combo box's list are as high as a
-// menu's items and take no height from the model.
+// menu's items and take no height from the model. A separator is a thin line between rows.
 class FixedHeightDelegate : public QStyledItemDelegate {
 public:
     FixedHeightDelegate(int height, QObject* parent)
         : QStyledItemDelegate(parent), height_(height) {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (isSeparator(index)) return {0, kSeparatorHeight};
         return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (!isSeparator(index)) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const int y = option.rect.center().y();
+        painter->setPen(option.palette.color(QPalette::Mid));
+        painter->drawLine(option.rect.left() + 2, y, option.rect.right() - 2, y);
     }
 
 private:

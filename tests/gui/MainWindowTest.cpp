@@ -101,9 +101,12 @@ TEST_F(MainWindow, ChoosingAReferenceByKeyboardMovesOnlyTheReferenceBars) {
 
 TEST_F(MainWindow, TheOpenListHasRowsThirteenPixelsHighAndSearchesAsTheClosedOne) {
     auto* list = control<QComboBox>(Form1, "ComboBox1");
+    list->insertSeparator(list->count());  // as before the earlier runs
     list->showPopup();
     QAbstractItemView* items = list->view();
-    for (int row = 0; row < list->count(); ++row) {
+    // The separator is a thin line.
+    EXPECT_EQ(items->visualRect(items->model()->index(list->count() - 1, 0)).height(), 5);
+    for (int row = 0; row < list->count() - 1; ++row) {
         EXPECT_EQ(items->visualRect(items->model()->index(row, 0)).height(), 13) << row;
         EXPECT_LE(list->fontMetrics().tightBoundingRect(list->itemText(row)).height(), 13) << row;
     }

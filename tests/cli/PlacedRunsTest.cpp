@@ -42,6 +42,7 @@ class PlacedEngine : public RunEngine {
 public:
     std::map<int, double> slowdown;
     double parallel = 1;
+    bool miscountInParallel = false;  // the 48-bit kernel of every other thread ends on 1
 
     TimeOfDay now() override { return at(0); }
     KernelResult integerKernel(std::uint8_t k) override {
@@ -51,7 +52,9 @@ public:
         return {-25000000.0L * k, at(0), at(750 * factor())};
     }
     KernelResult real48Kernel(std::uint8_t k) override {
-        return {-5000000.0L * k, at(0), at(1500 * factor())};
+        const bool parallelThread = !pthread_equal(pthread_self(), creator_);
+        return {miscountInParallel && parallelThread ? 1.0L : -5000000.0L * k, at(0),
+                at(1500 * factor())};
     }
 
 private:
@@ -150,6 +153,21 @@ TEST_F(PlacedRunsTest, ThreadsScoreEachThreadTheirSumAndTheEfficiency) {
         EXPECT_DOUBLE_EQ(threads["efficiency"][kernel].get<double>(), 0.625) << kernel;
     EXPECT_EQ(threads["interrupted"], false);
     EXPECT_NE(o.err.find("--threads не добавляет записей в Quorvel.txt"), std::string::npos);
+}
+
+// A thread's kernel that miscounted makes the whole result invalid, as in a single run.
+TEST_F(PlacedRunsTest, AThreadThatMiscountedEndsWithStatusThree) {
+    ASSERT_EQ(cpus.size(), 2u) << "needs two CPUs";
+    engine.miscountInParallel = true;
+    const Outcome o =
+        run([&](const CliOptions& options, ConditionsProbe& probe, const Console& console) {
+            return runThreads(options, engine, probe, console, cpus);
+        });
+    EXPECT_EQ(o.status, 3) << o.err;
+    const auto json = nlohmann::json::parse(o.out);
+    EXPECT_EQ(json["valid"], false);
+    EXPECT_EQ(json["miscount"]["kernel"], "real48");
+    EXPECT_NE(o.err.find("не выполнил заданную работу"), std::string::npos) << o.err;
 }
 
 TEST_F(PlacedRunsTest, TheThreadsTextReportEndsWithWhyNothingWasWritten) {

@@ -9,6 +9,7 @@
 #include <getopt.h>
 
 #include "Comparison.h"
+#include "NumberText.h"
 #include "Quoted.h"
 #include "ResultJson.h"
 #include "TextColumns.h"
@@ -22,8 +23,6 @@ constexpr option kLongOptions[] = {
     {"help", no_argument, nullptr, kHelp},
     {nullptr, 0, nullptr, 0},
 };
-
-constexpr std::string_view kScoreNames[] = {"32 бита", "64 бита", "48 бит"};
 
 struct CompareOptions {
     std::string pathA, pathB;
@@ -70,16 +69,6 @@ std::string parse(int argc, char* argv[], CompareOptions& options) {
     return {};
 }
 
-std::string fixed(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
-std::string medianText(double value) {
-    return fixed(value, isWhole(value) ? 0 : 1);
-}
-
 std::string verdictText(const ScoreComparison& c) {
     switch (c.verdict) {
         case Verdict::Faster:
@@ -106,7 +95,7 @@ void printComparison(std::ostream& out, const CompareOptions& options, const Res
     out << "\nОценка     Медиана A  Медиана B     B/A  Вывод\n";
     for (std::size_t i = 0; i < comparison.scores.size(); ++i) {
         const ScoreComparison& c = comparison.scores[i];
-        out << padRight(kScoreNames[i], 9) << padLeft(medianText(c.medianA), 11)
+        out << padRight(kScoreHeads[i], 9) << padLeft(medianText(c.medianA), 11)
             << padLeft(medianText(c.medianB), 11) << padLeft(fixed(c.ratio, 3), 8) << "  "
             << verdictText(c) << '\n';
     }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "Captions.h"
+#include "NumberText.h"
 #include "TextColumns.h"
 
 namespace {
@@ -13,7 +14,6 @@ namespace {
 using json = nlohmann::ordered_json;
 
 constexpr const char* kScoreKeys[] = {"integer", "double", "real48"};
-constexpr std::string_view kScoreColumns[] = {"32 бита", "64 бита", "48 бит"};
 // Eighths of a character cell, from one eighth to seven.
 constexpr std::string_view kEighths[] = {"▏", "▎", "▍", "▌", "▋", "▊", "▉"};
 constexpr std::string_view kFullBlock = "█";
@@ -91,7 +91,7 @@ void printHistory(std::ostream& out, const ResultsHistory& history, const std::s
     constexpr std::size_t kScoreWidth = 10;
     out << padLeft("№", columns.place) << "  " << padRight("Дата", columns.date) << "  "
         << padRight("Время", columns.time);
-    for (std::string_view name : kScoreColumns) out << padLeft(name, kScoreWidth);
+    for (std::string_view name : kScoreHeads) out << padLeft(name, kScoreWidth);
     out << '\n';
     for (const HistoryRun& run : history.runs) {
         out << columns.stamp(run);

@@ -1,4 +1,5 @@
 #include "PlacementReport.h"
+#include "NumberText.h"
 
 #include <cstdio>
 #include <string>
@@ -7,18 +8,11 @@
 namespace {
 
 // The kernels by the width of their data, as the window's captions end.
-constexpr const char* kHeads[] = {"32 бита", "64 бита", "48 бит"};
 constexpr const char* kLegend =
     "32 бита — ALU (целочисленные вычисления), 64 бита — FPU (вычисления с плавающей точкой),\n"
     "48 бит — вычисления с плавающей точкой в ALU.\n";
 constexpr int kLabel = 14;
 constexpr int kColumn = 10;
-
-std::string fixed(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
 
 // Pads by characters; the labels are Cyrillic UTF-8.
 std::string pad(const std::string& text, int width, bool left) {
@@ -53,7 +47,9 @@ std::string ratioText(double ratio) {
 
 void printPerCpuReport(std::ostream& out, const Result& result) {
     out << "Оценки на каждом ЦП и их доля от лучшего ЦП:\n\n";
-    row(out, "ЦП", {kHeads[0], "доля", kHeads[1], "доля", kHeads[2], "доля"});
+    row(out, "ЦП",
+        {std::string(kScoreHeads[0]), "доля", std::string(kScoreHeads[1]), "доля",
+         std::string(kScoreHeads[2]), "доля"});
     for (const CpuRun& run : *result.perCpu) {
         std::vector<std::string> line;
         for (std::size_t i = 0; i < 3; ++i) {
@@ -70,7 +66,8 @@ void printThreadsReport(std::ostream& out, const Result& result) {
     out << "Потоков: " << threads.count << ", k = " << threads.k << ", каждый на своём ЦП";
     if (threads.interrupted) out << "; прервано, показано то, что закончилось";
     out << "\n\n";
-    row(out, "ЦП", {kHeads[0], kHeads[1], kHeads[2]});
+    row(out, "ЦП",
+        {std::string(kScoreHeads[0]), std::string(kScoreHeads[1]), std::string(kScoreHeads[2])});
     for (const ThreadScores& thread : threads.perThread)
         row(out, std::to_string(thread.cpu), cells(thread.scores, scoreText));
     out << '\n';

@@ -8,6 +8,7 @@
 
 #include "ExitStatus.h"
 #include "Fleet.h"
+#include "NumberText.h"
 #include "OutputCharset.h"
 #include "Quoted.h"
 #include "ResultJson.h"
@@ -24,8 +25,6 @@ constexpr option kLongOptions[] = {
     {"help", no_argument, nullptr, kHelp},
     {nullptr, 0, nullptr, 0},
 };
-
-constexpr std::string_view kScoreNames[] = {"32 бита", "64 бита", "48 бит"};
 
 struct ReportOptions {
     std::vector<std::string> files;
@@ -59,16 +58,6 @@ std::string parse(int argc, char* argv[], ReportOptions& options) {
 struct Skipped {
     std::string file, reason;
 };
-
-std::string fixed(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
-std::string medianText(double value) {
-    return fixed(value, isWhole(value) ? 0 : 1);
-}
 
 // The first width characters of a UTF-8 text, the last of them an ellipsis when cut.
 std::string shorten(const std::string& text, std::size_t width) {
@@ -151,7 +140,7 @@ void printText(std::ostream& out, const Fleet& fleet, std::size_t results, std::
 
     Table table;
     table.rows.push_back({"Узел", "ЦП"});
-    for (const std::string_view name : kScoreNames)
+    for (const std::string_view name : kScoreHeads)
         table.rows[0].emplace_back(std::string(name) + ' ');
     table.rows[0].insert(table.rows[0].end(), {"Вариация", "Предупреждения"});
     table.rightAligned = {false, false, true, true, true, true, false};

@@ -6,22 +6,12 @@
 #include <vector>
 
 #include "Captions.h"
+#include "NumberText.h"
 #include "PlacementReport.h"
 #include "TextColumns.h"
 #include "WarningLines.h"
 
 namespace {
-
-std::string fixed(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
-// A median of an even count may fall halfway between two scores.
-std::string medianText(double value) {
-    return fixed(value, isWhole(value) ? 0 : 1);
-}
 
 // Every line fits an 80-column terminal without reaching its last column, where some wrap.
 constexpr std::size_t kLineWidth = 79;

@@ -4,15 +4,10 @@
 #include <cstdio>
 #include <functional>
 
+#include "NumberText.h"
 #include "Warnings.h"
 
 namespace {
-
-std::string fixed(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
 
 std::string percent(double share) {
     return fixed(share * 100, 1) + " %";

@@ -1,8 +1,8 @@
 // quorvel-cli, the console front-end of the benchmark: the options are read, then one run (or
 // --repeat runs) goes through the same BenchmarkRun as the desktop window's, with the terminal
 // standing in for the window.
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <iostream>
 

@@ -11,7 +11,7 @@ enum class CommandLineAction { OpenWindow, ShowHelp, ShowVersion, DrawChart, Bad
 
 struct CommandLine {
     CommandLineAction action = CommandLineAction::OpenWindow;
-    std::string error;                    // with BadCommandLine: one line, in Russian
+    std::string error;                        // with BadCommandLine: one line, in Russian
     std::string resultPath{}, picturePath{};  // with DrawChart
 };
 

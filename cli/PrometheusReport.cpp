@@ -102,6 +102,41 @@ void conditionGauges(Exposition& out, const Result& result) {
               perKernel(c, [](const KernelConditions& k) { return k.mhz; }));
 }
 
+// --each-cpu and --threads: each CPU's scores, and the threads' sum and scaling efficiency,
+// where the single runs alone would hide what the user asked for.
+void placementGauges(Exposition& out, const Result& result) {
+    if (result.perCpu) {
+        std::vector<Sample> scores, shares;
+        for (const CpuRun& run : *result.perCpu)
+            for (std::size_t i = 0; i < 3; ++i) {
+                const std::string labels = '{' + label("cpu", std::to_string(run.cpu)) + ',' +
+                                           label("kernel", kKernelKeys[i]) + '}';
+                scores.push_back({labels, static_cast<double>(run.scores[i])});
+                shares.push_back({labels, run.shareOfBest[i]});
+            }
+        out.gauge("quorvel_cpu_score", "Оценка теста на одном логическом процессоре (--each-cpu).",
+                  scores);
+        out.gauge("quorvel_cpu_share_of_best",
+                  "Оценка на процессоре, делённая на оценку лучшего процессора.", shares);
+    }
+    if (result.threads) {
+        const ThreadsRun& threads = *result.threads;
+        std::vector<Sample> sums, efficiencies;
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (threads.sum[i])
+                sums.push_back({kernelLabel(i), static_cast<double>(*threads.sum[i])});
+            if (threads.efficiency[i])
+                efficiencies.push_back({kernelLabel(i), *threads.efficiency[i]});
+        }
+        out.gauge("quorvel_threads", "Потоков, одновременно исполнявших тесты (--threads).",
+                  {{"", static_cast<double>(threads.count)}});
+        out.gauge("quorvel_threads_score_sum", "Сумма оценок всех потоков.", sums);
+        out.gauge("quorvel_threads_efficiency",
+                  "Сумма оценок потоков, делённая на их число и оценку одного потока.",
+                  efficiencies);
+    }
+}
+
 }  // namespace
 
 std::string prometheusLabelValue(std::string_view value) {
@@ -140,6 +175,7 @@ std::string prometheusReport(const Result& result) {
               {{"", static_cast<double>(result.runs.size())}});
 
     conditionGauges(out, result);
+    placementGauges(out, result);
     std::vector<Sample> warnings;
     for (const std::string& warning : result.warnings)
         warnings.push_back({'{' + label("warning", warning) + '}', 1});

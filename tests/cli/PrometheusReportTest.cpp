@@ -64,6 +64,30 @@ TEST(PrometheusReport, RepeatedRunsGiveMediansAndTheirSpread) {
     EXPECT_NE(text.find("\nquorvel_info{version=\"1.2.3.4\"} 1\n"), std::string::npos) << text;
 }
 
+TEST(PrometheusReport, RunsOnEachCpuAndOnManyThreadsKeepTheirFigures) {
+    Result each = result(std::nullopt, {run(100, 40, 20, 1.5), run(50, 40, 10, 2.0)});
+    each.perCpu = {{0, {100, 40, 20}, {1, 1, 1}}, {3, {50, 40, 10}, {0.5, 1, 0.5}}};
+    const std::string perCpu = prometheusReport(each);
+    EXPECT_EQ(sample(perCpu, "quorvel_cpu_score{cpu=\"3\",kernel=\"integer\"}"), 50) << perCpu;
+    EXPECT_EQ(sample(perCpu, "quorvel_cpu_share_of_best{cpu=\"3\",kernel=\"real48\"}"), 0.5);
+    EXPECT_EQ(perCpu.find("quorvel_threads"), std::string::npos);
+
+    Result many = result(std::nullopt, {run(100, 40, 20, 1.5)});
+    ThreadsRun threads;
+    threads.count = 2;
+    threads.k = 10;
+    threads.perThread = {{0, {100, 40, 20}}, {1, {90, 40, std::nullopt}}};
+    threads.single = {100, 40, 20};
+    summarizeThreads(threads);
+    many.threads = threads;
+    const std::string text = prometheusReport(many);
+    EXPECT_EQ(sample(text, "quorvel_threads"), 2) << text;
+    EXPECT_EQ(sample(text, "quorvel_threads_score_sum{kernel=\"integer\"}"), 190) << text;
+    EXPECT_EQ(sample(text, "quorvel_threads_efficiency{kernel=\"integer\"}"), 0.95) << text;
+    // A kernel that not every thread finished has no sum to show.
+    EXPECT_EQ(text.find("quorvel_threads_score_sum{kernel=\"real48\"}"), std::string::npos);
+}
+
 TEST(PrometheusLabelValue, EscapesBackslashQuoteAndLineFeedOnly) {
     const std::pair<std::string, std::string> cases[] = {
         {"", ""},

@@ -4,14 +4,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <random>
 #include <utility>
 
+#include "AppendStatus.h"
+
 namespace {
 
+// In Russian, as the results file's reasons are, with the system's own message.
 std::string reason(const char* what) {
-    return std::string(what) + ": " + std::strerror(errno);
+    return std::string(what) + ": " + systemMessage(errno);
 }
 
 class Descriptor {
@@ -55,20 +57,21 @@ std::string writeFileAtomically(const std::filesystem::path& path, const std::st
         name.append(std::to_string(seed())).append(".tmp");
         temporary = directory / name;
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return reason("cannot create a file beside it");
+        if (fd < 0 && errno != EEXIST)
+            return reason("не удалось создать временный файл рядом с ним");
     }
-    if (fd < 0) return reason("cannot create a file beside it");
+    if (fd < 0) return reason("не удалось создать временный файл рядом с ним");
     Descriptor file(fd);
 
     std::string failure;
     if (!writeAll(file.get(), contents))
-        failure = reason("cannot write");
+        failure = reason("не удалось записать");
     else if (::fsync(file.get()) != 0)
-        failure = reason("cannot flush to disk");
+        failure = reason("не удалось сбросить на диск");
     else if (::close(file.release()) != 0)
-        failure = reason("cannot close");
+        failure = reason("не удалось закрыть");
     else if (::rename(temporary.c_str(), path.c_str()) != 0)
-        failure = reason("cannot replace it");
+        failure = reason("не удалось заменить им файл");
     if (!failure.empty()) {
         ::unlink(temporary.c_str());
         return failure;

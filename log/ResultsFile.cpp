@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <locale.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -189,15 +190,48 @@ int syncDirectoryOf(const std::string& path) {
 }
 
 // Takes this append's fragment off the file again; a file it created stays only if it held
-// something before (another writer's record).
+// something before (another writer's record). The name is removed only while it still names
+// this file: an editor may have saved another file under it meanwhile.
 bool undoAppend(const std::string& path, const OpenedFile& file) {
     const bool cut = retryOnSignal([&] { return ftruncate(file.fd, file.length); }) == 0;
-    if (cut && file.created && file.length == 0) unlink(path.c_str());
+    struct stat opened {
+    }, named{};
+    if (cut && file.created && file.length == 0 && fstat(file.fd, &opened) == 0 &&
+        stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+        opened.st_ino == named.st_ino)
+        unlink(path.c_str());
     return cut;
 }
 
+// A file size limit (ulimit -f) answers a write past it with SIGXFSZ, whose default action
+// ends the program between the short write and its undo. Held back while the record is
+// written, it lets the write fail with EFBIG, which is undone like any other failure; the
+// signal it leaves pending is taken before the mask is restored.
+class FileSizeSignalHeld {
+public:
+    FileSizeSignalHeld() {
+        sigemptyset(&signal_);
+        sigaddset(&signal_, SIGXFSZ);
+        pthread_sigmask(SIG_BLOCK, &signal_, &previous_);
+    }
+    ~FileSizeSignalHeld() {
+        if (sigismember(&previous_, SIGXFSZ) == 0) {
+            const timespec now{};
+            while (sigtimedwait(&signal_, nullptr, &now) == SIGXFSZ) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    FileSizeSignalHeld(const FileSizeSignalHeld&) = delete;
+    FileSizeSignalHeld& operator=(const FileSizeSignalHeld&) = delete;
+
+private:
+    sigset_t signal_{}, previous_{};
+};
+
 AppendStatus appendLocked(const std::string& path, const OpenedFile& file,
                           const std::string& record) {
+    const FileSizeSignalHeld fileSizeSignal;
     std::size_t done = 0;
     while (done < record.size()) {
         const ssize_t written = write(file.fd, record.data() + done, record.size() - done);

@@ -3,26 +3,7 @@
 #include <QString>
 
 #include "ChartPicture.h"
-
-namespace {
-
-constexpr std::size_t kQuotedLength = 60;
-
-// Cuts after whole UTF-8 characters: a continuation byte is never the first one dropped.
-std::string firstCharacters(const std::string& text, std::size_t count) {
-    std::size_t end = 0;
-    for (std::size_t characters = 0; end < text.size() && characters < count; ++characters) {
-        ++end;
-        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
-    }
-    return end < text.size() ? text.substr(0, end) + "…" : text;
-}
-
-}  // namespace
-
-std::string quotedArgument(const std::string& argument) {
-    return "«" + firstCharacters(argument, kQuotedLength) + "»";
-}
+#include "Quoted.h"
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return {};

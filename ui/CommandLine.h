@@ -27,7 +27,3 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 std::string usageText();
 std::string versionText();
-
-// A user's argument as it is quoted back: at most 60 characters, so that a pasted page does not
-// flood the terminal.
-std::string quotedArgument(const std::string& argument);

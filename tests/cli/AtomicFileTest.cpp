@@ -60,7 +60,7 @@ TEST_F(AtomicFileTest, FailureNamesTheReasonAndLeavesTheOldFile) {
     EXPECT_NE(writeFileAtomically(dir_ / "missing" / "result.json", "x").find("No such file"),
               std::string::npos);
     // A directory in the way: written beside it, then the rename fails and the copy goes.
-    EXPECT_NE(writeFileAtomically(dir_ / "taken", "x").find("cannot replace it"),
+    EXPECT_NE(writeFileAtomically(dir_ / "taken", "x").find("не удалось заменить им файл"),
               std::string::npos);
     EXPECT_EQ(entries(), 2u);
     if (geteuid() != 0) {  // root writes into a read-only directory all the same

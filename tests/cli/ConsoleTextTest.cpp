@@ -72,6 +72,9 @@ TEST(Quoted, ALongArgumentIsCutToSixtyCharactersAndControlsAreShown) {
         {cyrillic60, "«" + cyrillic60 + "»"},
         {cyrillic60 + "ж", "«" + cyrillic60.substr(0, 59 * 2) + "…»"},
         {"a\nb\033[2J\x7f", "«a?b?[2J?»"},
+        // Continuation bytes that no lead byte announced: each a character, shown as "?".
+        {"--x" + std::string(100000, '\x80'), "«--x" + std::string(56, '?') + "…»"},
+        {"ж\x80", "«ж?»"},
     };
     for (const auto& c : cases) EXPECT_EQ(quotedArgument(c.text), c.quoted);
 }

@@ -67,8 +67,9 @@ TEST_F(ReportOutputsTest, UnwritableOutputFileIsAWarningAndStdoutKeepsTheReport)
     const Delivered d = deliver(options);
     EXPECT_TRUE(d.ok);
     EXPECT_TRUE(d.out.starts_with("Эталонный процессор: ")) << d.out;
-    EXPECT_EQ(d.err, "quorvel-cli: предупреждение: результат не записан в " + *options.output +
-                         ": cannot create a file beside it: No such file or directory\n");
+    EXPECT_EQ(d.err,
+              "quorvel-cli: предупреждение: результат не записан в " + *options.output +
+                  ": не удалось создать временный файл рядом с ним: No such file or directory\n");
 }
 
 }  // namespace

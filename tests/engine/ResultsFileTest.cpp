@@ -256,8 +256,10 @@ TEST_F(ResultsFileTest, OnlyARegularFileIsAppendedToAndNothingElseIsWaitedFor) {
     }
 }
 
-// RLIMIT_FSIZE with SIGXFSZ ignored stops a write at a chosen file size, as a full disk does,
-// and fails the next one with EFBIG. The limit is set in a child: it cannot be raised again.
+// RLIMIT_FSIZE stops a write at a chosen file size, as a full disk does, and fails the next
+// one with EFBIG; the append holds back the SIGXFSZ that would otherwise end the program in
+// between, whether or not the program ignores it. The limit is set in a child: it cannot be
+// raised again.
 TEST_F(ResultsFileTest, AWriteThatStopsShortLeavesTheFileAsItWas) {
     const struct {
         const char* name;
@@ -271,31 +273,33 @@ TEST_F(ResultsFileTest, AWriteThatStopsShortLeavesTheFileAsItWas) {
         {"an empty file that was there", "", 0},
     };
     const std::string record = expectedRecord("12/22/26 14:05:09", "1", "2", "3");
-    for (const auto& c : cases) {
-        fs::remove(file);
-        if (c.before) std::ofstream(file, std::ios::binary) << *c.before;
-        const off_t limit = static_cast<off_t>(c.before ? c.before->size() : 0) + c.room;
-        const int child = inChild([&] {
-            const rlimit size{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
-            if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &size) != 0)
-                return 3;
-            const AppendStatus status = appendRecord(file, stamp, "1", "2", "3");
-            return status.outcome == AppendStatus::Outcome::WriteFailed && status.error == EFBIG &&
-                           !status.fragmentLeft && status.code() == std::string("write_failed") &&
-                           status.message().starts_with("не удалось записать: ")
-                       ? 0
-                       : 1;
-        });
-        EXPECT_EQ(child, 0) << c.name;
-        EXPECT_EQ(fs::exists(file), c.before.has_value()) << c.name;
-        if (c.before) {
-            EXPECT_EQ(readAll(file), *c.before) << c.name;
-        }
+    for (const auto& c : cases)
+        for (const auto disposition : {SIG_IGN, SIG_DFL}) {
+            fs::remove(file);
+            if (c.before) std::ofstream(file, std::ios::binary) << *c.before;
+            const off_t limit = static_cast<off_t>(c.before ? c.before->size() : 0) + c.room;
+            const int child = inChild([&] {
+                const rlimit size{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+                if (signal(SIGXFSZ, disposition) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &size) != 0)
+                    return 3;
+                const AppendStatus status = appendRecord(file, stamp, "1", "2", "3");
+                return status.outcome == AppendStatus::Outcome::WriteFailed &&
+                               status.error == EFBIG && !status.fragmentLeft &&
+                               status.code() == std::string("write_failed") &&
+                               status.message().starts_with("не удалось записать: ")
+                           ? 0
+                           : 1;
+            });
+            EXPECT_EQ(child, 0) << c.name;
+            EXPECT_EQ(fs::exists(file), c.before.has_value()) << c.name;
+            if (c.before) {
+                EXPECT_EQ(readAll(file), *c.before) << c.name;
+            }
 
-        // The next record, with room, follows what was there directly.
-        ASSERT_TRUE(appendRecord(file, stamp, "1", "2", "3").written()) << c.name;
-        EXPECT_EQ(readAll(file), c.before.value_or("") + record) << c.name;
-    }
+            // The next record, with room, follows what was there directly.
+            ASSERT_TRUE(appendRecord(file, stamp, "1", "2", "3").written()) << c.name;
+            EXPECT_EQ(readAll(file), c.before.value_or("") + record) << c.name;
+        }
 }
 
 // flock() locks belong to an open file, so a second open in this process contends as another

@@ -29,16 +29,9 @@ TEST(CommandLine, AnswersHelpAndVersionAndRefusesEverythingElse) {
     }
 }
 
-TEST(CommandLine, QuotesAtMostSixtyCharactersAndNeverCutsOneInHalf) {
-    EXPECT_EQ(quotedArgument("кратко"), "«кратко»");
-    const std::string sixty = [] {
-        std::string s;
-        for (int i = 0; i < 60; ++i) s += "ж";
-        return s;
-    }();
-    EXPECT_EQ(quotedArgument(sixty), "«" + sixty + "»");
-    EXPECT_EQ(quotedArgument(sixty + "ж"), "«" + sixty + "…»");
-    EXPECT_EQ(quotedArgument(std::string(100000, 'x')), "«" + std::string(60, 'x') + "…»");
+TEST(CommandLine, QuotesABadArgumentShort) {
+    const CommandLine parsed = parseCommandLine({std::string(100000, 'x')});
+    EXPECT_EQ(parsed.error, "неизвестный параметр «" + std::string(59, 'x') + "…»");
 }
 
 TEST(CommandLine, UsageListsTheExitStatuses) {

@@ -18,3 +18,13 @@ bool pinToCpu(int cpu) {
 int runningCpu() {
     return sched_getcpu();
 }
+
+std::vector<int> allowedCpus(const std::vector<int>& cpus) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return cpus;
+    std::vector<int> kept;
+    for (const int cpu : cpus)
+        if (cpu >= 0 && cpu < CPU_SETSIZE && CPU_ISSET(cpu, &allowed)) kept.push_back(cpu);
+    return kept;
+}

@@ -61,7 +61,7 @@ int main(int argc, char* argv[]) {
 
     catchStopSignals();
     const CliOptions& options = parsed.options;
-    const std::vector<int> cpus = coresFirstOrder("/").value_or(std::vector<int>{});
+    const std::vector<int> cpus = allowedCpus(coresFirstOrder("/").value_or(std::vector<int>{}));
     std::string misplaced = placementError(options, cpus);
     if (misplaced.empty() && options.cpu && !pinToCpu(*options.cpu))
         misplaced =

@@ -6,8 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include <getopt.h>
-
+#include "CommandOptions.h"
 #include "Comparison.h"
 #include "NumberText.h"
 #include "Quoted.h"
@@ -42,26 +41,17 @@ std::optional<double> percent(std::string_view text) {
 
 // Returns the error, empty when the command line is good.
 std::string parse(int argc, char* argv[], CompareOptions& options) {
-    opterr = 0;
-    optind = 0;
-    for (;;) {
-        const int id = getopt_long(argc, argv, ":h", kLongOptions, nullptr);
-        if (id == -1) break;
-        const std::string argument = argv[optind - 1];
-        switch (id) {
-            case kFailIfSlower:
-                if ((options.failIfSlower = percent(optarg))) break;
-                return "--fail-if-slower: нужно число процентов от 0 до 100, а не " +
-                       quotedArgument(optarg);
-            case kHelp:
+    const std::string error = readCommandOptions(
+        argc, argv, kLongOptions, [&](int id, const char* value) -> std::optional<std::string> {
+            if (id == kHelp) {
                 options.help = true;
-                return {};
-            case ':':
-                return "параметру " + quotedArgument(argument) + " нужно значение";
-            default:
-                return "неизвестный параметр " + quotedArgument(argument);
-        }
-    }
+                return "";
+            }
+            if ((options.failIfSlower = percent(value))) return std::nullopt;
+            return "--fail-if-slower: нужно число процентов от 0 до 100, а не " +
+                   quotedArgument(value);
+        });
+    if (!error.empty() || options.help) return error;
     if (argc - optind < 2) return "нужны два файла результатов, A и B";
     if (argc - optind > 2) return "лишний аргумент " + quotedArgument(argv[optind + 2]);
     options.pathA = argv[optind];

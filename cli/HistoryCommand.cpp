@@ -3,8 +3,7 @@
 #include <charconv>
 #include <string_view>
 
-#include <getopt.h>
-
+#include "CommandOptions.h"
 #include "OutputCharset.h"
 #include "Quoted.h"
 #include "ResultsFile.h"
@@ -37,31 +36,20 @@ std::optional<std::size_t> positive(std::string_view text) {
 
 // Returns the error, empty when the command line is good.
 std::string parse(int argc, char* argv[], HistoryOptions& options) {
-    opterr = 0;
-    optind = 0;
-    for (;;) {
-        const int id = getopt_long(argc, argv, ":h", kLongOptions, nullptr);
-        if (id == -1) break;
-        const std::string argument = argv[optind - 1];
-        switch (id) {
-            case kJson:
+    const std::string error = readCommandOptions(
+        argc, argv, kLongOptions, [&](int id, const char* value) -> std::optional<std::string> {
+            if (id == kJson) {
                 options.json = true;
-                break;
-            case kLast:
-                if (const auto count = positive(optarg)) {
-                    options.last = *count;
-                    break;
-                }
-                return "--last: нужно целое положительное число, а не " + quotedArgument(optarg);
-            case kHelp:
+            } else if (id == kHelp) {
                 options.help = true;
-                break;
-            case ':':
-                return "параметру " + quotedArgument(argument) + " нужно значение";
-            default:
-                return "неизвестный параметр " + quotedArgument(argument);
-        }
-    }
+            } else if (const auto count = positive(value)) {
+                options.last = *count;
+            } else {
+                return "--last: нужно целое положительное число, а не " + quotedArgument(value);
+            }
+            return std::nullopt;
+        });
+    if (!error.empty()) return error;
     if (optind < argc) options.path = argv[optind++];
     if (optind < argc) return "лишний аргумент " + quotedArgument(argv[optind]);
     return {};

@@ -4,8 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include <getopt.h>
-
+#include "CommandOptions.h"
 #include "ExitStatus.h"
 #include "Fleet.h"
 #include "NumberText.h"
@@ -33,23 +32,16 @@ struct ReportOptions {
 };
 
 std::string parse(int argc, char* argv[], ReportOptions& options) {
-    opterr = 0;
-    optind = 0;
-    for (;;) {
-        const int id = getopt_long(argc, argv, ":h", kLongOptions, nullptr);
-        if (id == -1) break;
-        const std::string argument = argv[optind - 1];
-        switch (id) {
-            case kJson:
-                options.json = true;
-                break;
-            case kHelp:
+    const std::string error = readCommandOptions(
+        argc, argv, kLongOptions, [&](int id, const char*) -> std::optional<std::string> {
+            if (id == kHelp) {
                 options.help = true;
-                return {};
-            default:
-                return "неизвестный параметр " + quotedArgument(argument);
-        }
-    }
+                return "";
+            }
+            options.json = true;
+            return std::nullopt;
+        });
+    if (!error.empty() || options.help) return error;
     for (int i = optind; i < argc; ++i) options.files.emplace_back(argv[i]);
     if (options.files.empty()) return "нужен хотя бы один файл результата";
     return {};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <getopt.h>
+
+// Reads the options of a command beside the run ("history", "compare", "report") with
+// getopt_long, argv[0] being the command's name. take gets each option's id and value and
+// returns an error, "" to stop reading with a good command line (as --help may), or nothing to
+// read on. A missing value and an unknown option are errors of their own. Returns the error,
+// empty when the options are good; optind is then the first argument that is no option.
+using TakeOption = std::function<std::optional<std::string>(int id, const char* value)>;
+std::string readCommandOptions(int argc, char* argv[], const option* longOptions,
+                               const TakeOption& take);

@@ -19,11 +19,6 @@
 
 namespace {
 
-class NoLog : public RunLog {
-public:
-    void append(const std::string&, const std::string&, const std::string&) override {}
-};
-
 // A record is appended whole or not at all: a stop signal noted before it keeps it out, one
 // that arrives while it is written waits until it is done.
 class StoppableLog : public RunLog {
@@ -39,16 +34,6 @@ public:
 private:
     RunLog& log_;
 };
-
-const char* signalName(int signal) {
-    switch (signal) {
-        case SIGINT:
-            return "SIGINT";
-        case SIGTERM:
-            return "SIGTERM";
-    }
-    return "сигнал";
-}
 
 std::string absoluteResultsPath() {
     std::error_code error;

@@ -16,6 +16,13 @@ struct Console {
     bool errIsTerminal;
 };
 
+// The run's log where nothing is to be written: --no-log, and the placed runs, which keep no
+// record.
+class NoLog : public RunLog {
+public:
+    void append(const std::string&, const std::string&, const std::string&) override {}
+};
+
 // The runs the options ask for, measured by engine with probe reading the conditions around
 // each kernel, then their report; records go to "Quorvel.txt" in the current directory unless
 // --no-log. Returns the exit status (ExitStatus.h): finished, also when a record could not be

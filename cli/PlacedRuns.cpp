@@ -30,11 +30,6 @@
 
 namespace {
 
-class NoLog : public RunLog {
-public:
-    void append(const std::string&, const std::string&, const std::string&) override {}
-};
-
 Result placedResult(const CliOptions& options, ConditionsProbe& probe) {
     Result result;
     result.version = QUORVEL_VERSION;
@@ -69,14 +64,29 @@ void sayNoRecord(const Console& console, const char* option) {
                 << " не добавляет записей в Quorvel.txt: файл хранит одиночные прогоны\n";
 }
 
+// What a run on chosen CPUs has around it: no record, the progress on standard error, the
+// conditions read around each kernel, and the result it fills.
+struct PlacedRun {
+    PlacedRun(const char* option, const CliOptions& options, RunEngine& engine,
+              ConditionsProbe& probe, const Console& console)
+        : progress(console.err, console.errIsTerminal),
+          probing(engine, probe),
+          window(probing, noLog, progress),
+          result(placedResult(options, probe)) {
+        sayNoRecord(console, option);
+    }
+
+    Progress progress;
+    NoLog noLog;
+    ProbingEngine probing;
+    TerminalWindow window;
+    Result result;
+};
+
 bool pinOrSay(int cpu, const Console& console) {
     if (pinToCpu(cpu)) return true;
     console.err << "quorvel-cli: ЦП " << cpu << " недоступен: " << std::strerror(errno) << '\n';
     return false;
-}
-
-const char* signalName(int signal) {
-    return signal == SIGINT ? "SIGINT" : "SIGTERM";
 }
 
 // Ends every way a run can fail in the same statuses as an ordinary run.
@@ -172,12 +182,10 @@ std::vector<int> threadCpus(const CliOptions& options, const std::vector<int>& c
 
 int runEachCpu(const CliOptions& options, RunEngine& engine, ConditionsProbe& probe,
                const Console& console, const std::vector<int>& cpus) {
-    sayNoRecord(console, "--each-cpu");
-    Progress progress(console.err, console.errIsTerminal);
-    NoLog noLog;
-    ProbingEngine probing(engine, probe);
-    TerminalWindow window(probing, noLog, progress);
-    Result result = placedResult(options, probe);
+    PlacedRun placed("--each-cpu", options, engine, probe, console);
+    Progress& progress = placed.progress;
+    TerminalWindow& window = placed.window;
+    Result& result = placed.result;
     return guarded(options, result, console, [&]() -> int {
         std::vector<CpuRun> perCpu;
         int stoppedBy = 0;
@@ -203,12 +211,10 @@ int runEachCpu(const CliOptions& options, RunEngine& engine, ConditionsProbe& pr
 
 int runThreads(const CliOptions& options, RunEngine& engine, ConditionsProbe& probe,
                const Console& console, const std::vector<int>& cpus) {
-    sayNoRecord(console, "--threads");
-    Progress progress(console.err, console.errIsTerminal);
-    NoLog noLog;
-    ProbingEngine probing(engine, probe);
-    TerminalWindow window(probing, noLog, progress);
-    Result result = placedResult(options, probe);
+    PlacedRun placed("--threads", options, engine, probe, console);
+    Progress& progress = placed.progress;
+    TerminalWindow& window = placed.window;
+    Result& result = placed.result;
     return guarded(options, result, console, [&]() -> int {
         if (!pinOrSay(cpus.front(), console)) return kExitBadCommandLine;
         console.err << "Одиночный прогон на ЦП " << cpus.front() << '\n';

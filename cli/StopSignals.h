@@ -47,6 +47,17 @@ private:
     sigset_t saved_;
 };
 
+// The name a message gives the stop signal.
+inline const char* signalName(int signal) {
+    switch (signal) {
+        case SIGINT:
+            return "SIGINT";
+        case SIGTERM:
+            return "SIGTERM";
+    }
+    return "сигнал";
+}
+
 // The exit status after a stop signal, as a shell reports a program the signal ended.
 inline int exitStatusForSignal(int signal) {
     return kExitInterrupted + signal;

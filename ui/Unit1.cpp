@@ -145,14 +145,14 @@ void TForm1::BitBtn1Click() {
         // end, as they do after any restart.
         giveFocusBack();
         showCommandError(error);
-        refreshEarlierRuns();
         return;
     }
     giveFocusBack();
+    // Only the run that was accepted, not the ones that restarted it, appended a record: the
+    // list is read again once, and a record that could not be written is reported once.
+    if (run.acceptedSeconds() <= 0) return;
     refreshEarlierRuns();  // the accepted run is the newest of them
-    // Only the run that was accepted, not the ones that restarted it, appended a record.
-    if (run.acceptedSeconds() > 0 && resultsFile_ != nullptr &&
-        !resultsFile_->lastStatus().written())
+    if (resultsFile_ != nullptr && !resultsFile_->lastStatus().written())
         reportUnwrittenRecord(resultsFile_->lastStatus());
 }
 

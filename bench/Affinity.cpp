@@ -1,4 +1,4 @@
-#include "Affinity.h"
+#include "bench/Affinity.h"
 
 #include <cerrno>
 

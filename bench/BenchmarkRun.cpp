@@ -1,9 +1,9 @@
-#include "BenchmarkRun.h"
+#include "bench/BenchmarkRun.h"
 
 #include <cstdlib>
 
-#include "KernelCheck.h"
-#include "Score.h"
+#include "bench/KernelCheck.h"
+#include "bench/Score.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "Kernels.h"
-#include "Timing.h"
+#include "bench/Kernels.h"
+#include "bench/Timing.h"
 
 // One benchmark run: the three kernels in turn, each score shown as soon as its kernel ends,
 // and a run shorter than a second repeated with five times the work until one lasts a second

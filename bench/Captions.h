@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "BenchmarkRun.h"
+#include "bench/BenchmarkRun.h"
 
 // The labels the main window gives the three scores.
 constexpr std::string_view captionLabel(Caption caption) {

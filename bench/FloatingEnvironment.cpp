@@ -1,6 +1,6 @@
-#include "FloatingEnvironment.h"
+#include "bench/FloatingEnvironment.h"
 
-#include "FloatingPointError.h"
+#include "bench/FloatingPointError.h"
 
 void setFloatingEnvironment() {
     fpu_control_t cw = _FPU_EXTENDED | _FPU_RC_NEAREST | _FPU_MASK_IM | _FPU_MASK_DM |

@@ -1,9 +1,9 @@
-#include "KernelCheck.h"
+#include "bench/KernelCheck.h"
 
 #include <cstdio>
 #include <string>
 
-#include "Captions.h"
+#include "bench/Captions.h"
 
 namespace {
 

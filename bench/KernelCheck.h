@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "BenchmarkRun.h"
+#include "bench/BenchmarkRun.h"
 
 // Every step of a kernel lowers its counter by exactly one, so a kernel that did the work its
 // score counts ends exactly on its bound: -50,000,000 k, -25,000,000 k or -5,000,000 k (the

@@ -1,9 +1,9 @@
-#include "Kernels.h"
+#include "bench/Kernels.h"
 
 #include <cfenv>
 
-#include "FloatingEnvironment.h"
-#include "Real48.h"
+#include "bench/FloatingEnvironment.h"
+#include "bench/Real48.h"
 
 // The optimiser must neither fold (x + x) / (x * 2) into 1, nor replace a loop by its closed
 // form, nor unroll or vectorise across steps. An empty asm that claims to change a value in

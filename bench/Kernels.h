@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Timing.h"
+#include "bench/Timing.h"
 
 // The three measured loops. Each repeats x := x - ((x + x) / (x * 2)) while the counter is
 // above its bound, so each step lowers the counter by exactly one and depends on the step

@@ -1,4 +1,4 @@
-#include "ParallelRun.h"
+#include "bench/ParallelRun.h"
 
 #include <cerrno>
 #include <csignal>
@@ -9,8 +9,8 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include "Affinity.h"
-#include "KernelCheck.h"
+#include "bench/Affinity.h"
+#include "bench/KernelCheck.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "BenchmarkRun.h"
-#include "FloatingEnvironment.h"
-#include "Kernels.h"
+#include "bench/BenchmarkRun.h"
+#include "bench/FloatingEnvironment.h"
+#include "bench/Kernels.h"
 
 // The three kernels on several threads at once, each pinned to a logical CPU of its own, for
 // what the whole processor does when every core works. The threads start each kernel together

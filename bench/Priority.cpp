@@ -1,4 +1,4 @@
-#include "Priority.h"
+#include "bench/Priority.h"
 
 #include <cerrno>
 

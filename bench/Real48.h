@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "FloatingPointError.h"
+#include "bench/FloatingPointError.h"
 
 // The 6-byte real: byte 0 the exponent (bias 129, 0 means zero), bytes 1..5 a 39-bit fraction
 // with its most significant bit just below the sign in bit 7 of byte 5. Its significand of 40

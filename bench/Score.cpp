@@ -1,10 +1,10 @@
-#include "Score.h"
+#include "bench/Score.h"
 
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
 
-#include "FloatingEnvironment.h"
+#include "bench/FloatingEnvironment.h"
 
 std::int64_t score(long double count, long double elapsedSeconds) {
     std::feclearexcept(FE_ALL_EXCEPT);  // only this computation's errors count

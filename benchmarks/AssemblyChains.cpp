@@ -1,4 +1,4 @@
-#include "AssemblyChains.h"
+#include "benchmarks/AssemblyChains.h"
 
 std::int32_t integerAssemblyChain(std::int32_t bound) {
     std::int32_t x = -1;

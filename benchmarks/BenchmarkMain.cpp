@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "FloatingEnvironment.h"
+#include "bench/FloatingEnvironment.h"
 
 // The kernels and conversions are measured in the floating environment the program runs them
 // in: x87 extended precision changes how long a division takes.

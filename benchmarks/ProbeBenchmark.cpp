@@ -1,9 +1,9 @@
 #include <benchmark/benchmark.h>
 
-#include "ConditionsProbe.h"
-#include "CpuFacts.h"
-#include "CycleCounter.h"
-#include "Hypervisor.h"
+#include "host/ConditionsProbe.h"
+#include "host/CpuFacts.h"
+#include "host/CycleCounter.h"
+#include "host/Hypervisor.h"
 
 // What the conditions of a run cost on this machine's real /proc and /sys: a whole run's probe
 // (its start and the readings around three kernels) must stay far below a millisecond, so that

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Real48.h"
+#include "bench/Real48.h"
 
 // The conversions' latencies: each conversion's input waits for the one before it, as in the
 // 48-bit kernel, where every read converts the bytes the step before wrote. The value converted

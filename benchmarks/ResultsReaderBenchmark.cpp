@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "ResultsFile.h"
-#include "ResultsReader.h"
+#include "log/ResultsFile.h"
+#include "log/ResultsReader.h"
 
 // Reading the results file back: the whole file, as `quorvel-cli history` does, against its last
 // ten runs read from the end, as the window's list does at start-up and after every run. The

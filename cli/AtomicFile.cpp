@@ -1,4 +1,4 @@
-#include "AtomicFile.h"
+#include "cli/AtomicFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <random>
 #include <utility>
 
-#include "AppendStatus.h"
+#include "log/AppendStatus.h"
 
 namespace {
 

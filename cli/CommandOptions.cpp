@@ -1,6 +1,6 @@
-#include "CommandOptions.h"
+#include "cli/CommandOptions.h"
 
-#include "Quoted.h"
+#include "cli/Quoted.h"
 
 std::string readCommandOptions(int argc, char* argv[], const option* longOptions,
                                const TakeOption& take) {

@@ -1,13 +1,13 @@
-#include "Commands.h"
+#include "cli/Commands.h"
 
 #include <string_view>
 
 #include <unistd.h>
 
-#include "CompareCommand.h"
-#include "HistoryCommand.h"
-#include "ReportCommand.h"
-#include "Terminal.h"
+#include "cli/CompareCommand.h"
+#include "cli/HistoryCommand.h"
+#include "cli/ReportCommand.h"
+#include "cli/Terminal.h"
 
 std::optional<int> runCommand(int argc, char* argv[], const Console& console) {
     if (argc < 2) return std::nullopt;

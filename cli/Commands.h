@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "ConsoleRun.h"
+#include "cli/ConsoleRun.h"
 
 // The commands beside the benchmark run: "quorvel-cli history ..." and "quorvel-cli compare
 // ...", "quorvel-cli report ...". Returns the command's exit status, or nothing when argv[1] names

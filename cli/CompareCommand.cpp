@@ -1,4 +1,4 @@
-#include "CompareCommand.h"
+#include "cli/CompareCommand.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,12 +6,12 @@
 #include <optional>
 #include <string_view>
 
-#include "CommandOptions.h"
-#include "Comparison.h"
-#include "NumberText.h"
-#include "Quoted.h"
-#include "ResultJson.h"
-#include "TextColumns.h"
+#include "cli/CommandOptions.h"
+#include "result/Comparison.h"
+#include "cli/NumberText.h"
+#include "cli/Quoted.h"
+#include "result/ResultJson.h"
+#include "cli/TextColumns.h"
 
 namespace {
 

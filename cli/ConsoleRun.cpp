@@ -1,21 +1,21 @@
-#include "ConsoleRun.h"
+#include "cli/ConsoleRun.h"
 
 #include <csignal>
 #include <filesystem>
 
-#include "ExitStatus.h"
-#include "FloatingPointError.h"
-#include "JsonReport.h"
-#include "KernelCheck.h"
-#include "ProbingEngine.h"
-#include "Progress.h"
-#include "ReferenceProcessors.h"
-#include "ReportOutputs.h"
-#include "ResultStamp.h"
-#include "ResultsFile.h"
-#include "StopSignals.h"
-#include "TerminalWindow.h"
-#include "Warnings.h"
+#include "cli/ExitStatus.h"
+#include "bench/FloatingPointError.h"
+#include "cli/JsonReport.h"
+#include "bench/KernelCheck.h"
+#include "host/ProbingEngine.h"
+#include "cli/Progress.h"
+#include "bench/ReferenceProcessors.h"
+#include "cli/ReportOutputs.h"
+#include "cli/ResultStamp.h"
+#include "log/ResultsFile.h"
+#include "cli/StopSignals.h"
+#include "cli/TerminalWindow.h"
+#include "result/Warnings.h"
 
 namespace {
 

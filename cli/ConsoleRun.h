@@ -2,11 +2,11 @@
 
 #include <ostream>
 
-#include "BenchmarkRun.h"
-#include "ConditionsProbe.h"
-#include "KernelCheck.h"
-#include "Options.h"
-#include "Result.h"
+#include "bench/BenchmarkRun.h"
+#include "host/ConditionsProbe.h"
+#include "bench/KernelCheck.h"
+#include "cli/Options.h"
+#include "result/Result.h"
 
 // Where the console writes: the report on out; progress, warnings and errors on err, with a
 // progress bar when err is a terminal.

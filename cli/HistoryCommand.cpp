@@ -1,12 +1,12 @@
-#include "HistoryCommand.h"
+#include "cli/HistoryCommand.h"
 
 #include <charconv>
 #include <string_view>
 
-#include "CommandOptions.h"
-#include "OutputCharset.h"
-#include "Quoted.h"
-#include "ResultsFile.h"
+#include "cli/CommandOptions.h"
+#include "cli/OutputCharset.h"
+#include "cli/Quoted.h"
+#include "log/ResultsFile.h"
 
 namespace {
 

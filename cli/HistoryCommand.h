@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ConsoleRun.h"
-#include "HistoryReport.h"
+#include "cli/ConsoleRun.h"
+#include "cli/HistoryReport.h"
 
 // quorvel-cli history [--json] [--last N] [FILE]: the runs recorded in FILE ("Quorvel.txt" in
 // the current directory by default). argv[0] is "history". Returns the exit status: 0, 2 for

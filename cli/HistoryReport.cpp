@@ -1,13 +1,13 @@
-#include "HistoryReport.h"
+#include "cli/HistoryReport.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
 
-#include "Captions.h"
-#include "NumberText.h"
-#include "TextColumns.h"
+#include "bench/Captions.h"
+#include "cli/NumberText.h"
+#include "cli/TextColumns.h"
 
 namespace {
 

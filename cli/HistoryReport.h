@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ResultsReader.h"
+#include "log/ResultsReader.h"
 
 // How wide the text may be, and whether its bars may use block characters or only '#'.
 struct TextLayout {

@@ -1,6 +1,6 @@
-#include "JsonReport.h"
+#include "cli/JsonReport.h"
 
-#include "ResultJson.h"
+#include "result/ResultJson.h"
 
 void printJsonReport(std::ostream& out, const Result& result) {
     out << toJson(result).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)

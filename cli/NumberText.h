@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "Statistics.h"
+#include "result/Statistics.h"
 
 // Numbers and headings as the console's tables and lines show them.
 

@@ -1,12 +1,12 @@
-#include "Options.h"
+#include "cli/Options.h"
 
 #include <charconv>
 
 #include <getopt.h>
 
-#include "PushGateway.h"
-#include "Quoted.h"
-#include "ReferenceProcessors.h"
+#include "cli/PushGateway.h"
+#include "cli/Quoted.h"
+#include "bench/ReferenceProcessors.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "OutputCharset.h"
+#include "cli/OutputCharset.h"
 
 #include <cerrno>
 #include <memory>

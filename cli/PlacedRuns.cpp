@@ -1,4 +1,4 @@
-#include "PlacedRuns.h"
+#include "cli/PlacedRuns.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,20 +13,20 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
-#include "Affinity.h"
-#include "ExitStatus.h"
-#include "FloatingPointError.h"
-#include "KernelCheck.h"
-#include "ParallelRun.h"
-#include "ProbingEngine.h"
-#include "Progress.h"
-#include "ReferenceProcessors.h"
-#include "ReportOutputs.h"
-#include "ResultStamp.h"
-#include "Score.h"
-#include "StopSignals.h"
-#include "TerminalWindow.h"
-#include "Warnings.h"
+#include "bench/Affinity.h"
+#include "cli/ExitStatus.h"
+#include "bench/FloatingPointError.h"
+#include "bench/KernelCheck.h"
+#include "bench/ParallelRun.h"
+#include "host/ProbingEngine.h"
+#include "cli/Progress.h"
+#include "bench/ReferenceProcessors.h"
+#include "cli/ReportOutputs.h"
+#include "cli/ResultStamp.h"
+#include "bench/Score.h"
+#include "cli/StopSignals.h"
+#include "cli/TerminalWindow.h"
+#include "result/Warnings.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "BenchmarkRun.h"
-#include "ConditionsProbe.h"
-#include "ConsoleRun.h"
-#include "Options.h"
+#include "bench/BenchmarkRun.h"
+#include "host/ConditionsProbe.h"
+#include "cli/ConsoleRun.h"
+#include "cli/Options.h"
 
 // Where the console's runs go, as --cpu, --each-cpu and --threads choose. `cpus` are the
 // online CPUs, one thread of every physical core before the second of any (coresFirstOrder).

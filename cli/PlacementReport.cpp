@@ -1,5 +1,5 @@
-#include "PlacementReport.h"
-#include "NumberText.h"
+#include "cli/PlacementReport.h"
+#include "cli/NumberText.h"
 
 #include <cstdio>
 #include <string>

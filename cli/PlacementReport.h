@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "Result.h"
+#include "result/Result.h"
 
 // The text reports of --each-cpu and --threads, which replace the single run's.
 void printPerCpuReport(std::ostream& out, const Result& result);

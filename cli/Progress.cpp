@@ -1,11 +1,11 @@
-#include "Progress.h"
+#include "cli/Progress.h"
 
 #include <algorithm>
 #include <iomanip>
 #include <sstream>
 
-#include "Captions.h"
-#include "TextColumns.h"
+#include "bench/Captions.h"
+#include "cli/TextColumns.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <unistd.h>
 
-#include "BenchmarkRun.h"
-#include "Terminal.h"
+#include "bench/BenchmarkRun.h"
+#include "cli/Terminal.h"
 
 // The progress of runs on the terminal, the console's progress window: on a terminal one line
 // with a bar, redrawn in place and cleared when the run's kernels are done; in a pipe or a file

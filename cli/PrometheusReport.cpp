@@ -1,10 +1,10 @@
-#include "PrometheusReport.h"
+#include "cli/PrometheusReport.h"
 
 #include <charconv>
 #include <optional>
 #include <vector>
 
-#include "Statistics.h"
+#include "result/Statistics.h"
 
 namespace {
 

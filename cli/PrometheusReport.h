@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "Result.h"
+#include "result/Result.h"
 
 // The report in Prometheus's text exposition format, version 0.0.4, which the Pushgateway and
 // node_exporter's textfile collector read: every figure a gauge, named quorvel_..., without

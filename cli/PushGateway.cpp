@@ -1,4 +1,4 @@
-#include "PushGateway.h"
+#include "cli/PushGateway.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,17 +1,17 @@
-#include "ReportCommand.h"
+#include "cli/ReportCommand.h"
 
 #include <cstdio>
 #include <string_view>
 #include <vector>
 
-#include "CommandOptions.h"
-#include "ExitStatus.h"
-#include "Fleet.h"
-#include "NumberText.h"
-#include "OutputCharset.h"
-#include "Quoted.h"
-#include "ResultJson.h"
-#include "TextColumns.h"
+#include "cli/CommandOptions.h"
+#include "cli/ExitStatus.h"
+#include "result/Fleet.h"
+#include "cli/NumberText.h"
+#include "cli/OutputCharset.h"
+#include "cli/Quoted.h"
+#include "result/ResultJson.h"
+#include "cli/TextColumns.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "ReportOutputs.h"
+#include "cli/ReportOutputs.h"
 
 #include <sstream>
 
-#include "AtomicFile.h"
-#include "JsonReport.h"
-#include "OutputCharset.h"
-#include "PrometheusReport.h"
-#include "PushGateway.h"
-#include "TextReport.h"
+#include "cli/AtomicFile.h"
+#include "cli/JsonReport.h"
+#include "cli/OutputCharset.h"
+#include "cli/PrometheusReport.h"
+#include "cli/PushGateway.h"
+#include "cli/TextReport.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ConsoleRun.h"
-#include "Options.h"
-#include "Result.h"
+#include "cli/ConsoleRun.h"
+#include "cli/Options.h"
+#include "result/Result.h"
 
 // Where a finished report goes: standard output in the chosen format, and besides that the
 // JSON file of --output and the Pushgateway of --push. A file or a push that fails is a

@@ -1,4 +1,4 @@
-#include "ResultStamp.h"
+#include "cli/ResultStamp.h"
 
 #include <ctime>
 

@@ -3,9 +3,9 @@
 #include <chrono>
 #include <string>
 
-#include "HostIdentity.h"
-#include "Options.h"
-#include "Result.h"
+#include "host/HostIdentity.h"
+#include "cli/Options.h"
+#include "result/Result.h"
 
 // What makes a result describe itself: when it was measured and on which machine, so that
 // results collected from many machines can be told apart. --host-name replaces the system's

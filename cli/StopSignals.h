@@ -4,7 +4,7 @@
 
 #include <signal.h>
 
-#include "ExitStatus.h"
+#include "cli/ExitStatus.h"
 
 // SIGINT and SIGTERM ask the console to stop. The handler only notes the signal; the run looks
 // at the note where it may stop cleanly (between kernels, and before a record is appended),

@@ -1,6 +1,6 @@
-#include "TerminalWindow.h"
+#include "cli/TerminalWindow.h"
 
-#include "StopSignals.h"
+#include "cli/StopSignals.h"
 
 void TerminalWindow::setCaption(Caption caption, const std::string& text) {
     captions_[static_cast<std::size_t>(caption)] = text;

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "BenchmarkRun.h"
-#include "Progress.h"
+#include "bench/BenchmarkRun.h"
+#include "cli/Progress.h"
 
 // The console's face of the benchmark run. Like the main window it owns the workload factor,
 // starting at 2 and kept from one run to the next, and start() is its Start command: a run

@@ -1,15 +1,15 @@
-#include "TextReport.h"
+#include "cli/TextReport.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
 #include <vector>
 
-#include "Captions.h"
-#include "NumberText.h"
-#include "PlacementReport.h"
-#include "TextColumns.h"
-#include "WarningLines.h"
+#include "bench/Captions.h"
+#include "cli/NumberText.h"
+#include "cli/PlacementReport.h"
+#include "cli/TextColumns.h"
+#include "cli/WarningLines.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "Result.h"
+#include "result/Result.h"
 
 // The report for a reader: the scores under the main window's captions beside the reference
 // processor's and their ratio; after several runs the medians, and each score's spread; then,

@@ -1,11 +1,11 @@
-#include "WarningLines.h"
+#include "cli/WarningLines.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 
-#include "NumberText.h"
-#include "Warnings.h"
+#include "cli/NumberText.h"
+#include "result/Warnings.h"
 
 namespace {
 

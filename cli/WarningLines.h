@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Result.h"
+#include "result/Result.h"
 
 // One Russian line for each condition that may have distorted the result's scores, in the
 // order of result.warnings: what was found (the worst of the runs that had it) and the

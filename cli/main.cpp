@@ -8,20 +8,20 @@
 
 #include <unistd.h>
 
-#include "Affinity.h"
-#include "Commands.h"
-#include "ConsoleRun.h"
-#include "CpuTopology.h"
-#include "CycleCounter.h"
-#include "ExitStatus.h"
-#include "FloatingEnvironment.h"
-#include "Hypervisor.h"
-#include "Options.h"
-#include "OutputCharset.h"
-#include "PlacedRuns.h"
-#include "Priority.h"
-#include "StopSignals.h"
-#include "Terminal.h"
+#include "bench/Affinity.h"
+#include "cli/Commands.h"
+#include "cli/ConsoleRun.h"
+#include "host/CpuTopology.h"
+#include "host/CycleCounter.h"
+#include "cli/ExitStatus.h"
+#include "bench/FloatingEnvironment.h"
+#include "host/Hypervisor.h"
+#include "cli/Options.h"
+#include "cli/OutputCharset.h"
+#include "cli/PlacedRuns.h"
+#include "bench/Priority.h"
+#include "cli/StopSignals.h"
+#include "cli/Terminal.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "ConditionsProbe.h"
+#include "host/ConditionsProbe.h"
 
 #include <filesystem>
 #include <fstream>
 
-#include "CpuFacts.h"
-#include "SysFiles.h"
+#include "host/CpuFacts.h"
+#include "host/SysFiles.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <array>
 #include <filesystem>
 
-#include "CycleCounter.h"
-#include "Hypervisor.h"
-#include "Result.h"
-#include "ThreadState.h"
+#include "host/CycleCounter.h"
+#include "host/Hypervisor.h"
+#include "result/Result.h"
+#include "host/ThreadState.h"
 
 // Reads the conditions of one run: once at its start, then just before and just after each
 // kernel, never while one runs. Everything comes from /proc and /sys under root, but for the

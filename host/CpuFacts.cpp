@@ -1,8 +1,8 @@
-#include "CpuFacts.h"
+#include "host/CpuFacts.h"
 
 #include <string>
 
-#include "SysFiles.h"
+#include "host/SysFiles.h"
 
 std::filesystem::path cpuDirectory(const std::filesystem::path& root, int cpu) {
     return root / "sys/devices/system/cpu" / ("cpu" + std::to_string(cpu));

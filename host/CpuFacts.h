@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "Result.h"
+#include "result/Result.h"
 
 // What Linux tells about the processors, read under root ("/" on a real machine, a fixture tree
 // in the tests).

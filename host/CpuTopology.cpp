@@ -1,10 +1,10 @@
-#include "CpuTopology.h"
+#include "host/CpuTopology.h"
 
 #include <algorithm>
 #include <map>
 
-#include "CpuFacts.h"
-#include "SysFiles.h"
+#include "host/CpuFacts.h"
+#include "host/SysFiles.h"
 
 std::optional<std::vector<int>> coresFirstOrder(const std::filesystem::path& root) {
     auto online = onlineCpus(root);

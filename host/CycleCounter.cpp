@@ -1,4 +1,4 @@
-#include "CycleCounter.h"
+#include "host/CycleCounter.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "HostIdentity.h"
+#include "host/HostIdentity.h"
 
 #include <array>
 #include <cctype>
@@ -8,7 +8,7 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
-#include "SysFiles.h"
+#include "host/SysFiles.h"
 
 namespace {
 

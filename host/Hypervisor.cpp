@@ -1,4 +1,4 @@
-#include "Hypervisor.h"
+#include "host/Hypervisor.h"
 
 #include <array>
 #include <cstring>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BenchmarkRun.h"
-#include "ConditionsProbe.h"
-#include "Timing.h"
+#include "bench/BenchmarkRun.h"
+#include "host/ConditionsProbe.h"
+#include "bench/Timing.h"
 
 // The engine of a run with the probe around each kernel: the run calls the same kernels in the
 // same order, and the readings fall between them, outside every kernel's own timing.

@@ -1,4 +1,4 @@
-#include "SysFiles.h"
+#include "host/SysFiles.h"
 
 #include <charconv>
 #include <fstream>

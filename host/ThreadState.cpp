@@ -1,11 +1,11 @@
-#include "ThreadState.h"
+#include "host/ThreadState.h"
 
 #include <charconv>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
-#include "SysFiles.h"
+#include "host/SysFiles.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "AppendStatus.h"
+#include "log/AppendStatus.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "ResultsFile.h"
+#include "log/ResultsFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "RecordLabels.h"
+#include "log/RecordLabels.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "AppendStatus.h"
-#include "BenchmarkRun.h"
+#include "log/AppendStatus.h"
+#include "bench/BenchmarkRun.h"
 
 // The results file: every accepted run appends one five-line record, in Windows-1251 with
 // CR LF line ends:

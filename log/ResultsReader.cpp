@@ -1,4 +1,4 @@
-#include "ResultsReader.h"
+#include "log/ResultsReader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,8 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "RecordLabels.h"
-#include "Windows1251.h"
+#include "log/RecordLabels.h"
+#include "log/Windows1251.h"
 
 namespace {
 

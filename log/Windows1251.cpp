@@ -1,4 +1,4 @@
-#include "Windows1251.h"
+#include "log/Windows1251.h"
 
 #include <array>
 #include <cerrno>

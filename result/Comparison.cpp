@@ -1,8 +1,8 @@
-#include "Comparison.h"
+#include "result/Comparison.h"
 
 #include <vector>
 
-#include "MannWhitney.h"
+#include "result/MannWhitney.h"
 
 namespace {
 

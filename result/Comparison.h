@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "Result.h"
+#include "result/Result.h"
 
 // Two results side by side, score by score: B against A. Higher scores are faster.
 enum class Verdict { Faster, Slower, NoSignificantDifference, TooFewRuns };

@@ -1,4 +1,4 @@
-#include "Fleet.h"
+#include "result/Fleet.h"
 
 #include <algorithm>
 #include <map>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Result.h"
+#include "result/Result.h"
 
 // Many machines' results in one table: one row per host name, the single runs of all its
 // results pooled, rows sorted by the integer score, fastest first. Each host is set against

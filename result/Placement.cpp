@@ -1,4 +1,4 @@
-#include "Placement.h"
+#include "result/Placement.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Result.h"
+#include "result/Result.h"
 
 RunsSummary summarizeRuns(const Result& result) {
     std::array<std::vector<std::int64_t>, 3> scores;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Placement.h"
-#include "Statistics.h"
+#include "result/Placement.h"
+#include "result/Statistics.h"
 
 // A finished run of the console as data: what was measured, under which conditions, and
 // whether it was logged. The JSON form (ResultJson.h) is written from it and read back into

@@ -1,4 +1,4 @@
-#include "ResultJson.h"
+#include "result/ResultJson.h"
 
 #include <cerrno>
 #include <cstdint>

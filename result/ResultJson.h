@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Result.h"
+#include "result/Result.h"
 
 // The JSON form of a result, as `quorvel-cli --json` prints it (docs/result.schema.json):
 //   "schema_version", "tool" (name and version), "timestamp", "host";

@@ -1,4 +1,4 @@
-#include "Statistics.h"
+#include "result/Statistics.h"
 
 #include <algorithm>
 #include <cmath>

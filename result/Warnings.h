@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Result.h"
+#include "result/Result.h"
 
 // The conditions that can distort a run's scores, by the identifiers a result lists them under,
 // and the thresholds that decide them.

@@ -1,11 +1,11 @@
-#include "ChartCommand.h"
+#include "ui/ChartCommand.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "ChartPicture.h"
-#include "CommandLine.h"
-#include "ResultJson.h"
+#include "ui/ChartPicture.h"
+#include "ui/CommandLine.h"
+#include "result/ResultJson.h"
 
 int drawChartCommand(const std::string& resultPath, const std::string& picturePath) {
     Result result;

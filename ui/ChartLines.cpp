@@ -1,4 +1,4 @@
-#include "ChartLines.h"
+#include "ui/ChartLines.h"
 
 #include <QAbstractSeries>
 #include <QChart>

@@ -1,4 +1,4 @@
-#include "ChartPicture.h"
+#include "ui/ChartPicture.h"
 
 #include <QChartView>
 #include <QCoreApplication>
@@ -8,7 +8,7 @@
 #include <QSaveFile>
 #include <QSvgGenerator>
 
-#include "ComparisonChart.h"
+#include "ui/ComparisonChart.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "CommandLine.h"
+#include "ui/CommandLine.h"
 
 #include <QString>
 
-#include "ChartPicture.h"
-#include "Quoted.h"
+#include "ui/ChartPicture.h"
+#include "cli/Quoted.h"
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return {};

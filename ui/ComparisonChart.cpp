@@ -1,6 +1,6 @@
-#include "ComparisonChart.h"
+#include "ui/ComparisonChart.h"
 
-#include "ChartLines.h"
+#include "ui/ChartLines.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "BenchmarkRun.h"
+#include "bench/BenchmarkRun.h"
 
 class QBarSet;
 class QHorizontalBarSeries;

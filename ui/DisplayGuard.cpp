@@ -1,9 +1,9 @@
-#include "DisplayGuard.h"
+#include "ui/DisplayGuard.h"
 
 #include <unistd.h>
 #include <cstdio>
 
-#include "CommandLine.h"
+#include "ui/CommandLine.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "DropDownList.h"
+#include "ui/DropDownList.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -2,14 +2,14 @@
 #include <string>
 #include <vector>
 
-#include "ChartCommand.h"
-#include "CommandLine.h"
-#include "DisplayGuard.h"
-#include "FloatingEnvironment.h"
-#include "Priority.h"
-#include "QuorvelApplication.h"
-#include "Startup.h"
-#include "Unit1.h"
+#include "ui/ChartCommand.h"
+#include "ui/CommandLine.h"
+#include "ui/DisplayGuard.h"
+#include "bench/FloatingEnvironment.h"
+#include "bench/Priority.h"
+#include "ui/QuorvelApplication.h"
+#include "ui/Startup.h"
+#include "ui/Unit1.h"
 
 int main(int argc, char* argv[]) {
     const CommandLine commandLine =

@@ -1,4 +1,4 @@
-#include "QuorvelApplication.h"
+#include "ui/QuorvelApplication.h"
 
 #include <exception>
 

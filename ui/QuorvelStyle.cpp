@@ -1,4 +1,4 @@
-#include "QuorvelStyle.h"
+#include "ui/QuorvelStyle.h"
 
 #include <QPainter>
 #include <QStyleOptionGroupBox>

@@ -1,15 +1,15 @@
-#include "Startup.h"
+#include "ui/Startup.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QFont>
 #include <QIcon>
 
-#include "QuorvelStyle.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "Unit4.h"
+#include "ui/QuorvelStyle.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/Unit4.h"
 
 QString applicationTitle(const QString& executablePath) {
     const QString name = QFileInfo(executablePath).completeBaseName();  // up to the last dot

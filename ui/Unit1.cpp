@@ -2,7 +2,7 @@
 // which would shadow the global Form1.
 #include "ui_Unit1.h"
 
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,13 +18,13 @@
 #include <QScreen>
 #include <QShowEvent>
 
-#include "ComparisonChart.h"
-#include "Placement.h"
-#include "QuorvelApplication.h"
-#include "ReferenceProcessors.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "Unit4.h"
+#include "ui/ComparisonChart.h"
+#include "ui/WindowPlacement.h"
+#include "ui/QuorvelApplication.h"
+#include "bench/ReferenceProcessors.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/Unit4.h"
 
 TForm1* Form1 = nullptr;
 

@@ -15,10 +15,10 @@
 
 #include <QWidget>
 
-#include "BenchmarkRun.h"
-#include "ChartPicture.h"
-#include "ResultsFile.h"
-#include "ResultsReader.h"
+#include "bench/BenchmarkRun.h"
+#include "ui/ChartPicture.h"
+#include "log/ResultsFile.h"
+#include "log/ResultsReader.h"
 
 class ComparisonChart;
 class QLabel;

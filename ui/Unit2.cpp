@@ -2,7 +2,7 @@
 // which would shadow the global Form2.
 #include "ui_Unit2.h"
 
-#include "Unit2.h"
+#include "ui/Unit2.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "Placement.h"
+#include "ui/WindowPlacement.h"
 
 TForm2* Form2 = nullptr;
 

@@ -2,13 +2,13 @@
 // which would shadow the global Form3.
 #include "ui_Unit3.h"
 
-#include "Unit3.h"
+#include "ui/Unit3.h"
 
 #include <QFile>
 #include <QShowEvent>
 
-#include "JpegDecoder.h"
-#include "Placement.h"
+#include "ui/JpegDecoder.h"
+#include "ui/WindowPlacement.h"
 
 TForm3* Form3 = nullptr;
 

@@ -2,12 +2,12 @@
 // which would shadow the global Form4.
 #include "ui_Unit4.h"
 
-#include "Unit4.h"
+#include "ui/Unit4.h"
 
 #include <QFile>
 #include <QShowEvent>
 
-#include "Placement.h"
+#include "ui/WindowPlacement.h"
 
 TForm4* Form4 = nullptr;
 

@@ -1,4 +1,4 @@
-#include "CompareCommand.h"
+#include "cli/CompareCommand.h"
 
 #include <algorithm>
 #include <filesystem>

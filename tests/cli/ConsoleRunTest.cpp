@@ -1,4 +1,4 @@
-#include "ConsoleRun.h"
+#include "cli/ConsoleRun.h"
 
 #include <algorithm>
 #include <optional>
@@ -10,9 +10,9 @@
 
 #include <csignal>
 
-#include "FixtureTree.h"
-#include "FloatingPointError.h"
-#include "StopSignals.h"
+#include "tests/host/FixtureTree.h"
+#include "bench/FloatingPointError.h"
+#include "cli/StopSignals.h"
 
 // The console driven by a scripted engine, always with --no-log: nothing here raises a priority
 // or writes a results file, and the conditions come from a fixture tree.

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "OutputCharset.h"
-#include "Progress.h"
-#include "Quoted.h"
+#include "cli/OutputCharset.h"
+#include "cli/Progress.h"
+#include "cli/Quoted.h"
 
 // What the console prints for a person: the progress line, quoted arguments, the character set.
 namespace {

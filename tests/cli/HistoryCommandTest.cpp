@@ -1,4 +1,4 @@
-#include "HistoryCommand.h"
+#include "cli/HistoryCommand.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "PlacedRuns.h"
+#include "cli/PlacedRuns.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "Affinity.h"
-#include "CycleCounter.h"
-#include "FixtureTree.h"
+#include "bench/Affinity.h"
+#include "host/CycleCounter.h"
+#include "tests/host/FixtureTree.h"
 
 // --each-cpu and --threads driven by kernels that take no time: each ends on its bound at a
 // time of the test's choosing, by the CPU it runs on and by whether it runs on the thread that

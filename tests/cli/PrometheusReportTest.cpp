@@ -1,4 +1,4 @@
-#include "PrometheusReport.h"
+#include "cli/PrometheusReport.h"
 
 #include <gtest/gtest.h>
 

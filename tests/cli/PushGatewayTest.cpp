@@ -1,4 +1,4 @@
-#include "PushGateway.h"
+#include "cli/PushGateway.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>

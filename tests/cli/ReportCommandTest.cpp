@@ -1,4 +1,4 @@
-#include "ReportCommand.h"
+#include "cli/ReportCommand.h"
 
 #include <unistd.h>
 
@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "TextColumns.h"
+#include "cli/TextColumns.h"
 
 // quorvel-cli report driven in this process on result files in a temporary directory.
 namespace {

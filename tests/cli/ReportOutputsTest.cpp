@@ -1,4 +1,4 @@
-#include "ReportOutputs.h"
+#include "cli/ReportOutputs.h"
 
 #include <unistd.h>
 
@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "ResultJson.h"
+#include "result/ResultJson.h"
 
 namespace {
 

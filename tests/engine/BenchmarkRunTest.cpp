@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "BenchmarkRun.h"
-#include "FloatingEnvironment.h"
-#include "FloatingPointError.h"
-#include "KernelCheck.h"
+#include "bench/BenchmarkRun.h"
+#include "bench/FloatingEnvironment.h"
+#include "bench/FloatingPointError.h"
+#include "bench/KernelCheck.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "FloatingEnvironment.h"
-#include "KernelCheck.h"
-#include "Kernels.h"
+#include "bench/FloatingEnvironment.h"
+#include "bench/KernelCheck.h"
+#include "bench/Kernels.h"
 
 namespace {
 

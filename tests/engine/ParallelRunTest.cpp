@@ -1,4 +1,4 @@
-#include "ParallelRun.h"
+#include "bench/ParallelRun.h"
 
 #include <atomic>
 #include <cfenv>
@@ -14,9 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Affinity.h"
-#include "FloatingEnvironment.h"
-#include "KernelCheck.h"
+#include "bench/Affinity.h"
+#include "bench/FloatingEnvironment.h"
+#include "bench/KernelCheck.h"
 
 namespace {
 

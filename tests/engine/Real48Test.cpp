@@ -6,8 +6,8 @@
 #include <limits>
 #include <random>
 
-#include "FloatingEnvironment.h"
-#include "Real48.h"
+#include "bench/FloatingEnvironment.h"
+#include "bench/Real48.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "ResultsFile.h"
+#include "log/ResultsFile.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "ResultsReader.h"
+#include "log/ResultsReader.h"
 
 namespace {
 

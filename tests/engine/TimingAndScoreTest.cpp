@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "FloatingEnvironment.h"
-#include "FloatingPointError.h"
-#include "Score.h"
-#include "Timing.h"
+#include "bench/FloatingEnvironment.h"
+#include "bench/FloatingPointError.h"
+#include "bench/Score.h"
+#include "bench/Timing.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include <QTest>
 #include <QTimer>
 
-#include "ChartCommand.h"
-#include "ChartPicture.h"
-#include "CommandLine.h"
-#include "Forms.h"
-#include "ResultsFile.h"
-#include "Unit1.h"
+#include "ui/ChartCommand.h"
+#include "ui/ChartPicture.h"
+#include "ui/CommandLine.h"
+#include "tests/gui/Forms.h"
+#include "log/ResultsFile.h"
+#include "ui/Unit1.h"
 
 namespace {
 

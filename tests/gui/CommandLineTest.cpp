@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "CommandLine.h"
+#include "ui/CommandLine.h"
 
 TEST(CommandLine, AnswersHelpAndVersionAndRefusesEverythingElse) {
     struct Case {

@@ -4,9 +4,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "Forms.h"
-#include "ResultsFile.h"
-#include "Unit1.h"
+#include "tests/gui/Forms.h"
+#include "log/ResultsFile.h"
+#include "ui/Unit1.h"
 
 // ComboBox1 offers the last accepted runs of "Quorvel.txt" after its four processors. The tests
 // run in a temporary working directory (GuiTestMain), where each writes its own file before

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "BenchmarkRun.h"
-#include "FloatingPointError.h"
+#include "bench/BenchmarkRun.h"
+#include "bench/FloatingPointError.h"
 
 // Kernels that take no time. Each returns the counter its bound gives for k and moves a
 // clock of its own on by the milliseconds the test wants that kernel to have lasted.

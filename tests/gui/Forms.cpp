@@ -1,4 +1,4 @@
-#include "Forms.h"
+#include "tests/gui/Forms.h"
 
 #include <QBarSet>
 #include <QCategoryAxis>
@@ -7,8 +7,8 @@
 #include <QHorizontalBarSeries>
 #include <QMouseEvent>
 
-#include "Startup.h"
-#include "Unit1.h"
+#include "ui/Startup.h"
+#include "ui/Unit1.h"
 
 void FormsTest::SetUp() {
     createForms([this] { ++priorityCalls; });

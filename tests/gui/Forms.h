@@ -6,7 +6,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "FakeEngine.h"
+#include "tests/gui/FakeEngine.h"
 
 class QBarSet;
 

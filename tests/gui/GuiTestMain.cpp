@@ -2,9 +2,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "FloatingEnvironment.h"
-#include "QuorvelApplication.h"
-#include "Startup.h"
+#include "bench/FloatingEnvironment.h"
+#include "ui/QuorvelApplication.h"
+#include "ui/Startup.h"
 
 int main(int argc, char** argv) {
     // ctest sets the platform; test discovery runs this program outside ctest.

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <QFile>
 
-#include "JpegDecoder.h"
+#include "ui/JpegDecoder.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 
-#include "Forms.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "Unit4.h"
+#include "tests/gui/Forms.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/Unit4.h"
 
 namespace {
 

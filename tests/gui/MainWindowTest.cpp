@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "Forms.h"
-#include "Unit1.h"
-#include "Unit4.h"
+#include "tests/gui/Forms.h"
+#include "ui/Unit1.h"
+#include "ui/Unit4.h"
 
 namespace {
 

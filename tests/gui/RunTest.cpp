@@ -16,10 +16,10 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "Forms.h"
-#include "ResultsFile.h"
-#include "Unit1.h"
-#include "Unit2.h"
+#include "tests/gui/Forms.h"
+#include "log/ResultsFile.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
 
 namespace {
 

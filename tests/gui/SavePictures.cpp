@@ -6,14 +6,14 @@
 #include <QTemporaryDir>
 #include <iostream>
 
-#include "FakeEngine.h"
-#include "FloatingEnvironment.h"
-#include "QuorvelApplication.h"
-#include "Startup.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "Unit4.h"
+#include "tests/gui/FakeEngine.h"
+#include "bench/FloatingEnvironment.h"
+#include "ui/QuorvelApplication.h"
+#include "ui/Startup.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/Unit4.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "Startup.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "Unit4.h"
+#include "ui/Startup.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/Unit4.h"
 
 TEST(Startup, MainWindowComesFirstAndAsksForThePriorityBeforeAnyOtherWindowExists) {
     int calls = 0;

@@ -1,12 +1,12 @@
-#include "ConditionsProbe.h"
+#include "host/ConditionsProbe.h"
 
 #include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "FixtureTree.h"
-#include "ProbingEngine.h"
+#include "tests/host/FixtureTree.h"
+#include "host/ProbingEngine.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "CpuFacts.h"
+#include "host/CpuFacts.h"
 
 #include <gtest/gtest.h>
 
-#include "FixtureTree.h"
-#include "SysFiles.h"
+#include "tests/host/FixtureTree.h"
+#include "host/SysFiles.h"
 
 namespace {
 

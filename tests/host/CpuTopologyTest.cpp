@@ -1,8 +1,8 @@
-#include "CpuTopology.h"
+#include "host/CpuTopology.h"
 
 #include <gtest/gtest.h>
 
-#include "FixtureTree.h"
+#include "tests/host/FixtureTree.h"
 
 namespace {
 

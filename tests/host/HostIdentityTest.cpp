@@ -1,4 +1,4 @@
-#include "HostIdentity.h"
+#include "host/HostIdentity.h"
 
 #include <fstream>
 

@@ -1,9 +1,9 @@
-#include "ThreadState.h"
+#include "host/ThreadState.h"
 
 #include <gtest/gtest.h>
 
-#include "FixtureTree.h"
-#include "Hypervisor.h"
+#include "tests/host/FixtureTree.h"
+#include "host/Hypervisor.h"
 
 namespace {
 

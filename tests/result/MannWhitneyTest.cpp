@@ -1,4 +1,4 @@
-#include "MannWhitney.h"
+#include "result/MannWhitney.h"
 
 #include <vector>
 

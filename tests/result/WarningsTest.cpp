@@ -1,4 +1,4 @@
-#include "Warnings.h"
+#include "result/Warnings.h"
 
 #include <functional>
 

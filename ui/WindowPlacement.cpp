@@ -1,4 +1,4 @@
-#include "Placement.h"
+#include "ui/WindowPlacement.h"
 
 #include <QRect>
 #include <QWidget>

@@ -4,8 +4,8 @@
 
 #include <getopt.h>
 
-#include "cli/PushGateway.h"
-#include "cli/Quoted.h"
+#include "cli/delivery/PushGateway.h"
+#include "common/Quoted.h"
 #include "bench/ReferenceProcessors.h"
 
 namespace {

@@ -27,7 +27,3 @@ struct AppendStatus {
     // the user's LC_MESSAGES language where the C library has a translation.
     std::string message() const;
 };
-
-// The C library's message for an errno in the user's language (LC_MESSAGES of the
-// environment), always in UTF-8.
-std::string systemMessage(int error);

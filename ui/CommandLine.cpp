@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "ui/ChartPicture.h"
-#include "cli/Quoted.h"
+#include "common/Quoted.h"
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return {};

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/host/FixtureTree.h"
+#include "tests/support/FixtureTree.h"
 #include "host/ProbingEngine.h"
 
 namespace {

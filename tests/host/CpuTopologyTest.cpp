@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/host/FixtureTree.h"
+#include "tests/support/FixtureTree.h"
 
 namespace {
 

@@ -1,0 +1,18 @@
+#include "cli/commands/CommandOptions.h"
+
+#include "common/Quoted.h"
+
+std::string readCommandOptions(int argc, char* argv[], const option* longOptions,
+                               const TakeOption& take) {
+    opterr = 0;
+    optind = 0;  // getopt_long starts afresh, also after the run's own options were read
+    for (;;) {
+        // The leading ':' makes getopt_long tell a missing value from an unknown option.
+        const int id = getopt_long(argc, argv, ":h", longOptions, nullptr);
+        if (id == -1) return {};
+        const std::string argument = argv[optind - 1];
+        if (id == ':') return "параметру " + quotedArgument(argument) + " нужно значение";
+        if (id == '?') return "неизвестный параметр " + quotedArgument(argument);
+        if (const std::optional<std::string> stop = take(id, optarg)) return *stop;
+    }
+}

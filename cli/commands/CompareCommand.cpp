@@ -1,0 +1,157 @@
+#include "cli/commands/CompareCommand.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string_view>
+
+#include "cli/commands/CommandOptions.h"
+#include "result/Comparison.h"
+#include "cli/formats/NumberText.h"
+#include "common/Quoted.h"
+#include "result/ResultJson.h"
+#include "common/TextColumns.h"
+
+namespace {
+
+enum OptionId : int { kHelp = 'h', kFailIfSlower = 256 };
+
+constexpr option kLongOptions[] = {
+    {"fail-if-slower", required_argument, nullptr, kFailIfSlower},
+    {"help", no_argument, nullptr, kHelp},
+    {nullptr, 0, nullptr, 0},
+};
+
+struct CompareOptions {
+    std::string pathA, pathB;
+    std::optional<double> failIfSlower;  // per cent
+    bool help = false;
+};
+
+std::optional<double> percent(std::string_view text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value) || value < 0 ||
+        value > 100)
+        return std::nullopt;
+    return value;
+}
+
+// Returns the error, empty when the command line is good.
+std::string parse(int argc, char* argv[], CompareOptions& options) {
+    const std::string error = readCommandOptions(
+        argc, argv, kLongOptions, [&](int id, const char* value) -> std::optional<std::string> {
+            if (id == kHelp) {
+                options.help = true;
+                return "";
+            }
+            if ((options.failIfSlower = percent(value))) return std::nullopt;
+            return "--fail-if-slower: нужно число процентов от 0 до 100, а не " +
+                   quotedArgument(value);
+        });
+    if (!error.empty() || options.help) return error;
+    if (argc - optind < 2) return "нужны два файла результатов, A и B";
+    if (argc - optind > 2) return "лишний аргумент " + quotedArgument(argv[optind + 2]);
+    options.pathA = argv[optind];
+    options.pathB = argv[optind + 1];
+    return {};
+}
+
+std::string verdictText(const ScoreComparison& c) {
+    switch (c.verdict) {
+        case Verdict::Faster:
+            return "B быстрее (p = " + fixed(*c.pValue, 3) + ")";
+        case Verdict::Slower:
+            return "B медленнее (p = " + fixed(*c.pValue, 3) + ")";
+        case Verdict::NoSignificantDifference:
+            return "нет значимой разницы (p = " + fixed(*c.pValue, 3) + ")";
+        case Verdict::TooFewRuns:
+            return "мало прогонов";
+    }
+    return {};
+}
+
+void printComparison(std::ostream& out, const CompareOptions& options, const Result& a,
+                     const Result& b, const Comparison& comparison) {
+    auto describe = [&out](const char* side, const std::string& path, const Result& result) {
+        out << side << ": " << path << ", прогонов: " << result.runs.size();
+        if (result.cpu.model) out << ", " << *result.cpu.model;
+        out << '\n';
+    };
+    describe("A", options.pathA, a);
+    describe("B", options.pathB, b);
+    out << "\nОценка     Медиана A  Медиана B     B/A  Вывод\n";
+    for (std::size_t i = 0; i < comparison.scores.size(); ++i) {
+        const ScoreComparison& c = comparison.scores[i];
+        out << padRight(kScoreHeads[i], 9) << padLeft(medianText(c.medianA), 11)
+            << padLeft(medianText(c.medianB), 11) << padLeft(fixed(c.ratio, 3), 8) << "  "
+            << verdictText(c) << '\n';
+    }
+    if (comparison.runsA < kRunsForVerdict || comparison.runsB < kRunsForVerdict)
+        out << "\nЧтобы судить о значимости разницы, нужно не меньше " << kRunsForVerdict
+            << " прогонов с каждой стороны\n(quorvel-cli --json --repeat " << kRunsForVerdict
+            << "); пока показано только отношение медиан.\n";
+    else
+        out << "\nПроверка: двусторонний U-критерий Манна — Уитни по отдельным прогонам, уровень "
+               "5 %.\n";
+}
+
+}  // namespace
+
+std::string compareUsage() {
+    return "Использование: quorvel-cli compare [ПАРАМЕТРЫ] A.json B.json\n"
+           "Сравнение двух результатов quorvel-cli --json (лучше с --repeat 5 и больше): для\n"
+           "каждой оценки медианы, отношение B/A и вывод — «B быстрее», «B медленнее» или\n"
+           "«нет значимой разницы» по двустороннему U-критерию Манна — Уитни на уровне 5 %,\n"
+           "когда с каждой стороны не меньше 5 прогонов; иначе только отношение.\n"
+           "\n"
+           "  --fail-if-slower ПРОЦЕНТ  код возврата 4, если B значимо медленнее A больше\n"
+           "                            чем на ПРОЦЕНТ хотя бы по одной оценке\n"
+           "  -h, --help                эта справка\n"
+           "\n"
+           "Код возврата: 0 — готово, 2 — неверная командная строка, 4 — B медленнее\n"
+           "допустимого (--fail-if-slower), 5 — файл не прочитать или это не результат,\n"
+           "6 — вывод потерян.\n";
+}
+
+int runCompareCommand(int argc, char* argv[], const Console& console) {
+    CompareOptions options;
+    if (const std::string error = parse(argc, argv, options); !error.empty()) {
+        console.err << "quorvel-cli compare: " << error << '\n' << compareUsage();
+        return 2;
+    }
+    if (options.help) {
+        console.out << compareUsage();
+        return 0;
+    }
+
+    Result a, b;
+    for (auto [path, result] : {std::pair{&options.pathA, &a}, std::pair{&options.pathB, &b}}) {
+        try {
+            *result = readResultFile(*path);
+        } catch (const ResultError& error) {
+            console.err << "quorvel-cli compare: " << *path << ": " << error.what() << '\n';
+            return 5;
+        }
+        if (!result->valid) {
+            console.err << "quorvel-cli compare: " << *path
+                        << ": результат недействителен (valid: false), его оценки не сравнить\n";
+            return 5;
+        }
+    }
+
+    const Comparison comparison = compareResults(a, b);
+    printComparison(console.out, options, a, b, comparison);
+    const bool fail = options.failIfSlower && slowerBeyond(comparison, *options.failIfSlower);
+    if (fail)
+        console.out << "B медленнее A больше чем на " << medianText(*options.failIfSlower)
+                    << " % (--fail-if-slower).\n";
+    console.out.flush();
+    if (!console.out) {
+        console.err << "quorvel-cli compare: не удалось вывести результат\n";
+        return 6;
+    }
+    return fail ? 4 : 0;
+}

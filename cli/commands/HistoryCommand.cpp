@@ -1,0 +1,118 @@
+#include "cli/commands/HistoryCommand.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "cli/commands/CommandOptions.h"
+#include "cli/terminal/OutputCharset.h"
+#include "common/Quoted.h"
+#include "log/ResultsFile.h"
+
+namespace {
+
+enum OptionId : int { kHelp = 'h', kJson = 256, kLast };
+
+constexpr option kLongOptions[] = {
+    {"json", no_argument, nullptr, kJson},
+    {"last", required_argument, nullptr, kLast},
+    {"help", no_argument, nullptr, kHelp},
+    {nullptr, 0, nullptr, 0},
+};
+
+struct HistoryOptions {
+    std::string path = kResultsFileName;
+    bool json = false;
+    std::size_t last = 0;  // 0: every run
+    bool help = false;
+};
+
+std::optional<std::size_t> positive(std::string_view text) {
+    std::size_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end || value == 0) return std::nullopt;
+    return value;
+}
+
+// Returns the error, empty when the command line is good.
+std::string parse(int argc, char* argv[], HistoryOptions& options) {
+    const std::string error = readCommandOptions(
+        argc, argv, kLongOptions, [&](int id, const char* value) -> std::optional<std::string> {
+            if (id == kJson) {
+                options.json = true;
+            } else if (id == kHelp) {
+                options.help = true;
+            } else if (const auto count = positive(value)) {
+                options.last = *count;
+            } else {
+                return "--last: нужно целое положительное число, а не " + quotedArgument(value);
+            }
+            return std::nullopt;
+        });
+    if (!error.empty()) return error;
+    if (optind < argc) options.path = argv[optind++];
+    if (optind < argc) return "лишний аргумент " + quotedArgument(argv[optind]);
+    return {};
+}
+
+}  // namespace
+
+std::string historyUsage() {
+    return "Использование: quorvel-cli history [ПАРАМЕТРЫ] [ФАЙЛ]\n"
+           "Прогоны, записанные в ФАЙЛ (по умолчанию Quorvel.txt в текущем каталоге), от\n"
+           "первого к последнему: дата, время, три оценки, полоса каждой оценки и изменение\n"
+           "от первого прогона к последнему. Повреждённые и чужие записи пропускаются с\n"
+           "номером строки.\n"
+           "\n"
+           "  --json      прогоны и пропущенные записи одним объектом JSON\n"
+           "  --last N    только N последних прогонов\n"
+           "  -h, --help  эта справка\n"
+           "\n"
+           "Код возврата: 0 — готово, 2 — неверная командная строка, 5 — файл не прочитать,\n"
+           "6 — вывод потерян.\n";
+}
+
+int runHistoryCommand(int argc, char* argv[], const Console& console, const TextLayout& layout) {
+    HistoryOptions options;
+    if (const std::string error = parse(argc, argv, options); !error.empty()) {
+        console.err << "quorvel-cli history: " << error << '\n' << historyUsage();
+        return 2;
+    }
+    if (options.help) {
+        console.out << historyUsage();
+        return 0;
+    }
+
+    ResultsHistory history;
+    try {
+        history = readResults(options.path, StampPatterns::fromEnvironment());
+    } catch (const ResultsReadError& error) {
+        console.err << "quorvel-cli history: " << error.what() << '\n';
+        return 5;
+    }
+    if (options.last > 0 && history.runs.size() > options.last) {
+        history.runs.erase(history.runs.begin(),
+                           history.runs.end() - static_cast<std::ptrdiff_t>(options.last));
+        const std::size_t firstLine = history.runs.front().line;
+        std::erase_if(history.skipped,
+                      [firstLine](const SkippedRecord& s) { return s.line < firstLine; });
+    }
+
+    if (options.json) {
+        const UnconvertedOutput utf8(console.out);
+        console.out << historyJson(history).dump(2, ' ', false,
+                                                 nlohmann::ordered_json::error_handler_t::replace)
+                    << '\n';
+    } else {
+        for (const SkippedRecord& skipped : history.skipped)
+            console.err << "quorvel-cli history: строка " << skipped.line
+                        << " пропущена: " << reasonText(skipped.reason) << '\n';
+        printHistory(console.out, history, options.path, layout);
+    }
+    console.out.flush();
+    if (!console.out) {
+        console.err << "quorvel-cli history: не удалось вывести результат\n";
+        return 6;
+    }
+    return 0;
+}

@@ -1,0 +1,190 @@
+#include "cli/formats/PrometheusFormat.h"
+
+#include <charconv>
+#include <optional>
+#include <vector>
+
+#include "result/Statistics.h"
+
+namespace {
+
+// The shortest text that reads back as the same double; Prometheus parses it as Go does.
+std::string number(double value) {
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    return error == std::errc() ? std::string(text, end) : "NaN";
+}
+
+struct Sample {
+    std::string labels;  // {name="value",...}, or empty
+    double value;
+};
+
+class Exposition {
+public:
+    void gauge(std::string_view name, std::string_view help, const std::vector<Sample>& samples) {
+        if (samples.empty()) return;
+        text_ += "# HELP " + std::string(name) + ' ' + escapeHelp(help) + '\n';
+        text_ += "# TYPE " + std::string(name) + " gauge\n";
+        for (const Sample& s : samples)
+            text_ += std::string(name) + s.labels + ' ' + number(s.value) + '\n';
+    }
+    const std::string& text() const { return text_; }
+
+private:
+    static std::string escapeHelp(std::string_view help) {
+        std::string escaped;
+        for (const char c : help) {
+            if (c == '\\')
+                escaped += "\\\\";
+            else if (c == '\n')
+                escaped += "\\n";
+            else
+                escaped += c;
+        }
+        return escaped;
+    }
+
+    std::string text_;
+};
+
+std::string label(std::string_view name, std::string_view value) {
+    return std::string(name) + "=\"" + prometheusLabelValue(value) + '"';
+}
+
+std::string kernelLabel(std::size_t kernel) {
+    return '{' + label("kernel", kKernelKeys[kernel]) + '}';
+}
+
+// One unlabelled sample, or none where the value is unknown.
+template <typename Value>
+std::vector<Sample> known(const std::optional<Value>& value) {
+    if (!value) return {};
+    return {{"", static_cast<double>(*value)}};
+}
+
+// One sample per kernel whose value is known.
+template <typename Read>
+std::vector<Sample> perKernel(const Conditions& conditions, Read read) {
+    std::vector<Sample> samples;
+    for (std::size_t i = 0; i < conditions.kernels.size(); ++i)
+        if (const auto value = read(conditions.kernels[i]))
+            samples.push_back({kernelLabel(i), static_cast<double>(*value)});
+    return samples;
+}
+
+// The conditions that are numbers; a condition that Linux does not report is left out rather
+// than given a value it does not have.
+void conditionGauges(Exposition& out, const Result& result) {
+    out.gauge("quorvel_cpu_logical", "Логических процессоров в системе.",
+              known(result.cpu.logical));
+    out.gauge("quorvel_cpu_smt", "1, если ядро исполняет больше одного логического процессора.",
+              known(result.cpu.smt));
+    if (!result.conditions) return;
+    const Conditions& c = *result.conditions;
+    out.gauge("quorvel_boost", "1, если повышение частоты включено.", known(c.boost));
+    out.gauge("quorvel_load_average", "Средняя загрузка за минуту перед прогоном.",
+              known(c.loadAverage));
+    out.gauge("quorvel_runnable_others", "Готовых к исполнению задач, кроме прогона, перед ним.",
+              known(c.runnableOthers));
+    std::optional<bool> battery;
+    if (c.power) battery = *c.power == "battery";
+    out.gauge("quorvel_on_battery", "1 — питание от батареи, 0 — от сети.", known(battery));
+    out.gauge("quorvel_nice", "Значение nice, с которым шёл прогон.", known(c.scheduling.nice));
+    out.gauge("quorvel_kernel_migrations", "Переходов теста с процессора на процессор.",
+              perKernel(c, [](const KernelConditions& k) { return k.migrations; }));
+    out.gauge("quorvel_kernel_throttle_core", "Срабатываний теплового троттлинга ядра за тест.",
+              perKernel(c, [](const KernelConditions& k) { return k.throttleCore; }));
+    out.gauge("quorvel_kernel_throttle_package",
+              "Срабатываний теплового троттлинга корпуса за тест.",
+              perKernel(c, [](const KernelConditions& k) { return k.throttlePackage; }));
+    out.gauge("quorvel_kernel_mhz", "Действующая частота процессора за тест, МГц.",
+              perKernel(c, [](const KernelConditions& k) { return k.mhz; }));
+}
+
+// --each-cpu and --threads: each CPU's scores, and the threads' sum and scaling efficiency,
+// where the single runs alone would hide what the user asked for.
+void placementGauges(Exposition& out, const Result& result) {
+    if (result.perCpu) {
+        std::vector<Sample> scores, shares;
+        for (const CpuRun& run : *result.perCpu)
+            for (std::size_t i = 0; i < 3; ++i) {
+                const std::string labels = '{' + label("cpu", std::to_string(run.cpu)) + ',' +
+                                           label("kernel", kKernelKeys[i]) + '}';
+                scores.push_back({labels, static_cast<double>(run.scores[i])});
+                shares.push_back({labels, run.shareOfBest[i]});
+            }
+        out.gauge("quorvel_cpu_score", "Оценка теста на одном логическом процессоре (--each-cpu).",
+                  scores);
+        out.gauge("quorvel_cpu_share_of_best",
+                  "Оценка на процессоре, делённая на оценку лучшего процессора.", shares);
+    }
+    if (result.threads) {
+        const ThreadsRun& threads = *result.threads;
+        std::vector<Sample> sums, efficiencies;
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (threads.sum[i])
+                sums.push_back({kernelLabel(i), static_cast<double>(*threads.sum[i])});
+            if (threads.efficiency[i])
+                efficiencies.push_back({kernelLabel(i), *threads.efficiency[i]});
+        }
+        out.gauge("quorvel_threads", "Потоков, одновременно исполнявших тесты (--threads).",
+                  {{"", static_cast<double>(threads.count)}});
+        out.gauge("quorvel_threads_score_sum", "Сумма оценок всех потоков.", sums);
+        out.gauge("quorvel_threads_efficiency",
+                  "Сумма оценок потоков, делённая на их число и оценку одного потока.",
+                  efficiencies);
+    }
+}
+
+}  // namespace
+
+std::string prometheusLabelValue(std::string_view value) {
+    std::string escaped;
+    for (const char c : value) {
+        if (c == '\\')
+            escaped += "\\\\";
+        else if (c == '"')
+            escaped += "\\\"";
+        else if (c == '\n')
+            escaped += "\\n";
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+std::string prometheusReport(const Result& result) {
+    const RunsSummary summary = summarizeRuns(result);
+    Exposition out;
+
+    std::vector<Sample> scores, variations;
+    for (std::size_t i = 0; i < 3; ++i) {
+        scores.push_back({kernelLabel(i), summary.scores[i].median});
+        if (const auto& v = summary.scores[i].variation) variations.push_back({kernelLabel(i), *v});
+    }
+    out.gauge("quorvel_score", "Оценка теста, 100 000 операций в секунду; медиана прогонов.",
+              scores);
+    out.gauge("quorvel_score_coefficient_of_variation",
+              "Стандартное отклонение оценок прогонов, делённое на их среднее.", variations);
+    out.gauge("quorvel_run_seconds", "Время прогона трёх тестов в секундах; медиана прогонов.",
+              {{"", summary.medianSeconds}});
+    out.gauge("quorvel_k", "Коэффициент нагрузки k последнего прогона.",
+              {{"", static_cast<double>(result.runs.back().k)}});
+    out.gauge("quorvel_runs", "Число принятых прогонов.",
+              {{"", static_cast<double>(result.runs.size())}});
+
+    conditionGauges(out, result);
+    placementGauges(out, result);
+    std::vector<Sample> warnings;
+    for (const std::string& warning : result.warnings)
+        warnings.push_back({'{' + label("warning", warning) + '}', 1});
+    out.gauge("quorvel_warning", "Условие, которое может исказить оценки; значение всегда 1.",
+              warnings);
+
+    std::string info = '{' + label("version", result.version);
+    if (result.cpu.model) info += ',' + label("cpu_model", *result.cpu.model);
+    out.gauge("quorvel_info", "Версия программы и модель процессора; значение всегда 1.",
+              {{info + '}', 1}});
+    return out.text();
+}

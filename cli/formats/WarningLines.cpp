@@ -1,0 +1,143 @@
+#include "cli/formats/WarningLines.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#include "cli/formats/NumberText.h"
+#include "result/Warnings.h"
+
+namespace {
+
+std::string percent(double share) {
+    return fixed(share * 100, 1) + " %";
+}
+
+std::string quoted(const std::optional<std::string>& text) {
+    return "«" + text.value_or("?") + "»";
+}
+
+// The runs that have the warning, with their conditions.
+std::vector<const Conditions*> runsWith(const Result& result, const std::string& id) {
+    std::vector<const Conditions*> found;
+    for (const SingleRun& run : result.runs)
+        if (run.conditions &&
+            std::find(run.warnings.begin(), run.warnings.end(), id) != run.warnings.end())
+            found.push_back(&*run.conditions);
+    return found;
+}
+
+std::string cpuBusyLine(const Result& r, const std::vector<const Conditions*>& runs) {
+    int others = 0;
+    double load = 0;
+    for (const Conditions* c : runs) {
+        others = std::max(others, c->runnableOthers.value_or(0));
+        load = std::max(load, c->loadAverage.value_or(0));
+    }
+    const int logical = logicalOrOne(r.cpu);
+    return "процессор делили другие задачи: готовых к выполнению " + std::to_string(others) +
+           " кроме этой, средняя загрузка " + fixed(load, 2) + " (порог: меньше " +
+           std::to_string(logical) + " других задач и загрузка не выше " + std::to_string(logical) +
+           " — числа логических ЦП)";
+}
+
+std::string frequencyLowLine(const std::vector<const Conditions*>& runs) {
+    double worst = 1;
+    FrequencyRange shown{0, 0};
+    for (const Conditions* c : runs)
+        if (const auto range = kernelFrequencies(*c);
+            range && range->highest > 0 && range->lowest / range->highest < worst) {
+            worst = range->lowest / range->highest;
+            shown = *range;
+        }
+    return "эффективная частота одного теста на " + percent(1 - worst) +
+           " ниже самой высокой из трёх (" + fixed(shown.lowest, 0) + " и " +
+           fixed(shown.highest, 0) + " МГц; порог: " + percent(kFrequencyTolerance) + ")";
+}
+
+std::string frequencyChangedLine(const std::vector<const Conditions*>& runs) {
+    double largest = 0;
+    for (const Conditions* c : runs)
+        largest = std::max(largest, largestScalingChange(*c).value_or(0));
+    return "частота ЦП (scaling_cur_freq) за время теста изменилась на " + percent(largest) +
+           " (порог: " + percent(kFrequencyTolerance) + ")";
+}
+
+std::string throttledLine(const std::vector<const Conditions*>& runs) {
+    std::int64_t core = 0, package = 0;
+    for (const Conditions* c : runs)
+        for (const KernelConditions& k : c->kernels) {
+            core += k.throttleCore.value_or(0);
+            package += k.throttlePackage.value_or(0);
+        }
+    return "перегрев: частота снижалась во время тестов, ядро " + std::to_string(core) +
+           " раз, процессор " + std::to_string(package) + " раз (порог: 0)";
+}
+
+std::string migratedLine(const std::vector<const Conditions*>& runs) {
+    std::int64_t moves = 0;
+    for (const Conditions* c : runs)
+        for (const KernelConditions& k : c->kernels)
+            moves +=
+                std::max<std::int64_t>(k.migrations.value_or(0),
+                                       k.cpuStart && k.cpuEnd && *k.cpuStart != *k.cpuEnd ? 1 : 0);
+    return "тесты переносились между ЦП: " + std::to_string(moves) +
+           " раз (порог: 0; закрепить прогон за одним ЦП: taskset -c N quorvel-cli)";
+}
+
+std::string priorityLine(const std::vector<const Conditions*>& runs) {
+    const Scheduling& s = runs.front()->scheduling;
+    return std::string("приоритет не повышен: ") + s.policy.value_or("?") + ", nice " +
+           (s.nice ? std::to_string(*s.nice) : "?") + " (порог: " + kWantedPolicy + " и nice " +
+           std::to_string(kWantedNice) + "; нужны права root или CAP_SYS_NICE)";
+}
+
+// The kernel whose first score fell furthest behind the others'.
+std::string warmUpLine(const Result& r) {
+    double worst = 0;
+    for (std::size_t i = 0; i < kKernelKeys.size(); ++i) {
+        std::vector<std::int64_t> scores;
+        for (const SingleRun& run : r.runs) scores.push_back(run.scores[i]);
+        worst = std::max(worst, firstShortfall(scores).value_or(0));
+    }
+    return "первый прогон медленнее медианы остальных на " + percent(worst) +
+           " — разогрев (порог: " + percent(kWarmUpTolerance) +
+           "; не учитывайте первый прогон или сделайте больше прогонов)";
+}
+
+std::string describe(const Result& r, const std::string& id,
+                     const std::vector<const Conditions*>& runs) {
+    if (id == warning::kCpuBusy) return cpuBusyLine(r, runs);
+    if (id == warning::kGovernor)
+        return "регулятор частоты " + quoted(r.cpu.governor) + " (порог: только «performance»)";
+    if (id == warning::kFrequencyLow) return frequencyLowLine(runs);
+    if (id == warning::kFrequencyChanged) return frequencyChangedLine(runs);
+    if (id == warning::kThrottled) return throttledLine(runs);
+    if (id == warning::kMigrated) return migratedLine(runs);
+    if (id == warning::kBattery) return "питание от батареи (порог: только от сети)";
+    if (id == warning::kVirtualMachine)
+        return "виртуальная машина (" + runs.front()->virtualization.value_or("?") +
+               "): гипервизор может отнимать время у тестов (порог: без гипервизора)";
+    if (id == warning::kPriorityNotRaised) return priorityLine(runs);
+    return id;  // from a newer version of the program
+}
+
+}  // namespace
+
+std::vector<std::string> warningLines(const Result& result) {
+    std::vector<std::string> lines;
+    for (const std::string& id : result.warnings) {
+        if (id == warning::kWarmUp) {
+            lines.push_back("Внимание: " + warmUpLine(result) + ".");
+            continue;
+        }
+        const std::vector<const Conditions*> runs = runsWith(result, id);
+        if (runs.empty()) continue;
+        std::string line = "Внимание: " + describe(result, id, runs);
+        if (result.runs.size() > 1)
+            line += " — в " + std::to_string(runs.size()) + " из " +
+                    std::to_string(result.runs.size()) + " прогонов";
+        lines.push_back(line + ".");
+    }
+    return lines;
+}

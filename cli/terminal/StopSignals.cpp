@@ -1,0 +1,62 @@
+#include "cli/terminal/StopSignals.h"
+
+#include <csignal>
+
+#include <signal.h>
+
+namespace {
+
+volatile std::sig_atomic_t noted = 0;
+
+// Only async-signal-safe calls here.
+extern "C" void noteStopSignal(int signal) {
+    if (noted != 0) {
+        // Asked twice: the user will not wait for the kernel to end.
+        std::signal(signal, SIG_DFL);
+        raise(signal);
+        return;
+    }
+    noted = signal;
+}
+
+sigset_t stopSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    return set;
+}
+
+}  // namespace
+
+void catchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = noteStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGINT);
+    sigaddset(&action.sa_mask, SIGTERM);
+    action.sa_flags = SA_RESTART;  // writes and waits go on; the run looks at the note itself
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+int stopSignal() {
+    return noted;
+}
+
+void clearStopSignal() {
+    noted = 0;
+}
+
+void stopIfAsked() {
+    if (const int signal = noted; signal != 0) throw StopRequested(signal);
+}
+
+StopSignalsHeld::StopSignalsHeld() {
+    const sigset_t set = stopSet();
+    sigprocmask(SIG_BLOCK, &set, &saved_);
+}
+
+StopSignalsHeld::~StopSignalsHeld() {
+    sigprocmask(SIG_SETMASK, &saved_, nullptr);
+}

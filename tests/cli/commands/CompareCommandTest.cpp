@@ -1,0 +1,187 @@
+#include "cli/commands/CompareCommand.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+
+// quorvel-cli compare driven in this process on result files in a temporary directory.
+namespace {
+
+namespace fs = std::filesystem;
+
+// A result as `quorvel-cli --json` writes it, with only what a reader needs and one entry of
+// "runs" per integer score; the other two scores are the same, halved and tenths.
+std::string result(const std::vector<int>& integerScores, bool valid = true) {
+    nlohmann::json runs = nlohmann::json::array();
+    for (int score : integerScores)
+        runs.push_back(
+            {{"k", 2},
+             {"elapsed_seconds", 1.5},
+             {"scores", {{"integer", score}, {"double", score / 2}, {"real48", score / 10}}}});
+    return nlohmann::json{{"version", "1.0.1.3"},
+                          {"valid", valid},
+                          {"reference",
+                           {{"name", "AMD K6-2 450"},
+                            {"scores", {{"integer", 654}, {"double", 336}, {"real48", 67}}}}},
+                          {"runs", runs}}
+        .dump();
+}
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+class CompareCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quorvel-compare-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string file(const std::string& name, const std::string& contents) {
+        const fs::path path = dir / name;
+        std::ofstream(path, std::ios::binary) << contents;
+        return path.string();
+    }
+
+    Outcome run(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "compare");
+        std::vector<char*> argv;
+        for (std::string& a : arguments) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::ostringstream out, err;
+        const int status =
+            runCompareCommand(static_cast<int>(arguments.size()), argv.data(), {out, err, false});
+        return {status, out.str(), err.str()};
+    }
+
+    fs::path dir;
+};
+
+TEST_F(CompareCommandTest, VerdictsAndTheFailureThreshold) {
+    const std::vector<int> a{6000, 6010, 6020, 6030, 6040};
+    const struct {
+        const char* name;
+        std::vector<int> b;
+        std::vector<std::string> options;
+        int status;
+        std::string row;  // the integer score's
+        bool note;        // that more runs are needed
+    } cases[] = {
+        // Five against five, every B above every A: p = 2 / 252.
+        {"faster",
+         {6600, 6610, 6620, 6630, 6640},
+         {},
+         0,
+         "32 бита         6020       6620   1.100  B быстрее (p = 0.008)",
+         false},
+        {"slower",
+         {5400, 5410, 5420, 5430, 5440},
+         {},
+         0,
+         "32 бита         6020       5420   0.900  B медленнее (p = 0.008)",
+         false},
+        {"slower beyond the threshold",
+         {5400, 5410, 5420, 5430, 5440},
+         {"--fail-if-slower", "5"},
+         4,
+         "B медленнее (p = 0.008)",
+         false},
+        {"slower within the threshold",
+         {5400, 5410, 5420, 5430, 5440},
+         {"--fail-if-slower=12.5"},
+         0,
+         "B медленнее (p = 0.008)",
+         false},
+        // Interleaved: U = 10 of 25, p = 0.69.
+        {"no significant difference",
+         {6005, 6015, 6025, 6035, 6045},
+         {"--fail-if-slower", "0"},
+         0,
+         "32 бита         6020       6025   1.001  нет значимой разницы (p = 0.690)",
+         false},
+        // Fewer than five runs a side: the ratio only, and never exit 4.
+        {"too few runs",
+         {5000, 5010, 5020},
+         {"--fail-if-slower", "1"},
+         0,
+         "32 бита         6020       5010   0.832  мало прогонов",
+         true},
+        {"an even count's median",
+         {6000, 6001, 6003, 6004, 6005, 6006},
+         {},
+         0,
+         "32 бита         6020     6003.5   0.997  нет значимой разницы",
+         false},
+    };
+    const std::string pathA = file("a.json", result(a));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = c.options;
+        arguments.push_back(pathA);
+        arguments.push_back(file("b.json", result(c.b)));
+        const Outcome outcome = run(arguments);
+        EXPECT_EQ(outcome.status, c.status) << outcome.err;
+        EXPECT_TRUE(outcome.err.empty()) << outcome.err;
+        EXPECT_NE(outcome.out.find(c.row), std::string::npos) << outcome.out;
+        EXPECT_EQ(outcome.out.find("нужно не меньше 5 прогонов") != std::string::npos, c.note)
+            << outcome.out;
+        EXPECT_EQ(outcome.out.find("(--fail-if-slower)") != std::string::npos, c.status == 4);
+    }
+}
+
+TEST_F(CompareCommandTest, AFileThatIsNoResultIsOneLineAndExitFive) {
+    const std::string good = file("good.json", result({1, 2, 3, 4, 5}));
+    const struct {
+        const char* name;
+        std::string path;
+        std::string says;
+    } cases[] = {
+        {"missing", (dir / "missing.json").string(), "не удалось открыть"},
+        {"not JSON", file("text.json", "Тест выполнен"), "не JSON"},
+        {"JSON but no result", file("other.json", R"({"runs": []})"), "не результат"},
+        {"no valid result", file("invalid.json", result({1, 2, 3}, false)), "недействителен"},
+        {"a directory", dir.string(), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{c.path, good}, std::vector<std::string>{good, c.path}}) {
+            const Outcome outcome = run(arguments);
+            EXPECT_EQ(outcome.status, 5);
+            EXPECT_TRUE(outcome.out.empty()) << outcome.out;
+            EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+            EXPECT_TRUE(outcome.err.starts_with("quorvel-cli compare: " + c.path + ": "))
+                << outcome.err;
+            EXPECT_NE(outcome.err.find(c.says), std::string::npos) << outcome.err;
+        }
+    }
+}
+
+TEST_F(CompareCommandTest, ABadCommandLineIsExitTwo) {
+    const std::string good = file("good.json", result({1, 2, 3, 4, 5}));
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{good},
+                                               {good, good, good},
+                                               {"--fail-if-slower", "x", good, good},
+                                               {"--fail-if-slower", "-1", good, good},
+                                               {"--fail-if-slower"},
+                                               {"--verbose", good, good}}) {
+        const Outcome outcome = run(arguments);
+        EXPECT_EQ(outcome.status, 2) << arguments[0];
+        EXPECT_TRUE(outcome.err.starts_with("quorvel-cli compare: ")) << outcome.err;
+    }
+    EXPECT_EQ(run({"--help"}).out, compareUsage());
+}
+
+}  // namespace

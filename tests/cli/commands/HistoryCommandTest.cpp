@@ -1,0 +1,179 @@
+#include "cli/commands/HistoryCommand.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+
+// quorvel-cli history driven in this process on results files in a temporary directory.
+namespace {
+
+namespace fs = std::filesystem;
+
+// Windows-1251 puts А..я (U+0410..U+044F) at C0..FF and keeps ASCII.
+std::string cp1251(std::u32string_view text) {
+    std::string out;
+    for (char32_t c : text) out += static_cast<char>(c < 0x80 ? c : 0xc0 + (c - 0x410));
+    return out;
+}
+
+std::string record(const std::string& stamp, int a, int b, int c) {
+    return cp1251(U"Тест выполнен: ") + stamp + "\r\n" +
+           cp1251(U"Скорость арефметичесцих вычислений (32-битные вычисления): ") +
+           std::to_string(a) + "\r\n" +
+           cp1251(U"Скорость вычислений с плавающей точкой (64-битные вычисления): ") +
+           std::to_string(b) + "\r\n" +
+           cp1251(U"Скорость вычислений с плавающей точкой в ALU (48-битные вычисления): ") +
+           std::to_string(c) + "\r\n \r\n";
+}
+
+std::size_t characters(std::string_view text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    return result;
+}
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+class HistoryCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quorvel-history-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        file = dir / "Quorvel.txt";
+        std::ofstream(file, std::ios::binary)
+            << record("12/20/26 09:05:07", 6000, 4000, 2000) << "foreign\r\n"
+            << record("12/21/26 14:05:09", 3000, 4400, 1000) << record("xx/xx/xx", 6300, 4200, 0);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    Outcome run(std::vector<std::string> arguments, TextLayout layout = {}) {
+        arguments.insert(arguments.begin(), "history");
+        std::vector<char*> argv;
+        for (std::string& a : arguments) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::ostringstream out, err;
+        const int status = runHistoryCommand(static_cast<int>(arguments.size()), argv.data(),
+                                             {out, err, false}, layout);
+        return {status, out.str(), err.str()};
+    }
+
+    fs::path dir, file;
+};
+
+TEST_F(HistoryCommandTest, RunsScoresBarsAndTheChangeFitTheWidth) {
+    for (const TextLayout layout :
+         {TextLayout{80, true}, TextLayout{60, false}, TextLayout{120, true}}) {
+        SCOPED_TRACE(layout.columns);
+        const Outcome outcome = run({file.string()}, layout);
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.err,
+                  "quorvel-cli history: строка 6 пропущена: посторонний текст, не "
+                  "запись Quorvel\n");
+        const std::vector<std::string> shown = lines(outcome.out);
+        for (const std::string& line : shown)
+            if (!line.starts_with("Файл: ")) {
+                EXPECT_LE(characters(line), layout.columns) << line;
+            }
+
+        // The highest score's bar fills the width left beside the stamp and the value; half
+        // of it, half the bar; 0, none.
+        const std::string block = layout.blocks ? "█" : "#";
+        const std::size_t full = layout.columns - 25 - 5;
+        auto barOf = [&](const std::string& prefix) {
+            const auto line = std::find_if(shown.begin(), shown.end(), [&](const std::string& l) {
+                return l.starts_with(prefix) && l.find(block) != std::string::npos;
+            });
+            EXPECT_NE(line, shown.end()) << prefix;
+            if (line == shown.end()) return std::size_t{0};
+            std::size_t count = 0;
+            for (std::size_t at = 0; (at = line->find(block, at)) != std::string::npos;
+                 at += block.size())
+                ++count;
+            return count;
+        };
+        EXPECT_EQ(barOf("1  20.12.2026  09:05:07"), full * 6000 / 6300 + (layout.blocks ? 0 : 1));
+        EXPECT_EQ(barOf("3  xx/xx/xx"), full);
+        EXPECT_NE(std::find(shown.begin(), shown.end(),
+                            "2  21.12.2026  14:05:09      3000      4400      1000"),
+                  shown.end());
+        EXPECT_NE(outcome.out.find("ALU (целочисленные вычисления) (32 бита):          +5.0 %"),
+                  std::string::npos)
+            << outcome.out;
+        EXPECT_NE(outcome.out.find("Вычисления с плавающей точкой в ALU (48 бит):    -100.0 %"),
+                  std::string::npos);
+    }
+}
+
+TEST_F(HistoryCommandTest, JsonListsTheRunsAndWhatWasSkipped) {
+    const Outcome outcome = run({"--json", file.string()});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const nlohmann::json json = nlohmann::json::parse(outcome.out);
+    ASSERT_EQ(json["runs"].size(), 3u);
+    EXPECT_EQ(json["runs"][0],
+              nlohmann::json::parse(R"({"place": 1, "line": 1, "date": "2026-12-20",
+                  "time": "09:05:07", "date_text": "12/20/26", "time_text": "09:05:07",
+                  "scores": {"integer": 6000, "double": 4000, "real48": 2000}})"));
+    EXPECT_EQ(json["runs"][2]["date"], nullptr);
+    EXPECT_EQ(json["runs"][2]["date_text"], "xx/xx/xx");
+    EXPECT_EQ(json["skipped"], nlohmann::json::parse(R"([{"line": 6, "reason": "foreign"}])"));
+
+    const nlohmann::json last = nlohmann::json::parse(run({"--json", "--last", "1", file}).out);
+    ASSERT_EQ(last["runs"].size(), 1u);
+    EXPECT_EQ(last["runs"][0]["place"], 3);
+    EXPECT_TRUE(last["skipped"].empty());
+}
+
+TEST_F(HistoryCommandTest, TheDefaultIsQuorvelTxtInTheCurrentDirectory) {
+    const fs::path saved = fs::current_path();
+    fs::current_path(dir);
+    const Outcome outcome = run({});
+    fs::current_path(saved);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_TRUE(outcome.out.starts_with("Файл: Quorvel.txt\nПрогонов: 3,")) << outcome.out;
+}
+
+TEST_F(HistoryCommandTest, AnEmptyFileHasNoRuns) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc);
+    const Outcome outcome = run({file.string()});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, "В «" + file.string() + "» нет ни одного прогона.\n");
+}
+
+TEST_F(HistoryCommandTest, AFileThatCannotBeReadIsOneLineAndExitFive) {
+    for (const fs::path& path : {dir / "missing.txt", dir}) {
+        const Outcome outcome = run({path.string()});
+        EXPECT_EQ(outcome.status, 5);
+        EXPECT_TRUE(outcome.out.empty());
+        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+        EXPECT_NE(outcome.err.find(path.string()), std::string::npos);
+    }
+}
+
+TEST_F(HistoryCommandTest, ABadCommandLineIsExitTwo) {
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"--last", "0"}, {"--frobnicate"}, {"a", "b"}, {"--last"}}) {
+        const Outcome outcome = run(arguments);
+        EXPECT_EQ(outcome.status, 2) << arguments[0];
+        EXPECT_TRUE(outcome.err.starts_with("quorvel-cli history: ")) << outcome.err;
+    }
+    EXPECT_EQ(run({"--help"}).out, historyUsage());
+}
+
+}  // namespace

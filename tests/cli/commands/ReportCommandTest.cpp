@@ -1,0 +1,160 @@
+#include "cli/commands/ReportCommand.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "common/TextColumns.h"
+
+// quorvel-cli report driven in this process on result files in a temporary directory.
+namespace {
+
+namespace fs = std::filesystem;
+
+// A result as --json writes it, with what the report reads: one run, a host and a CPU model.
+std::string result(const std::string& hostname, const std::string& model, int integer,
+                   std::vector<std::string> warnings = {}) {
+    nlohmann::json runs = nlohmann::json::array();
+    runs.push_back({{"k", 10},
+                    {"elapsed_seconds", 1.5},
+                    {"scores", {{"integer", integer}, {"double", integer / 2}, {"real48", 700}}}});
+    return nlohmann::json{{"version", "1.0.1.3"},
+                          {"host", {{"hostname", hostname}}},
+                          {"cpu", {{"model", model}}},
+                          {"warnings", warnings},
+                          {"reference",
+                           {{"name", "AMD K6-2 450"},
+                            {"scores", {{"integer", 654}, {"double", 336}, {"real48", 67}}}}},
+                          {"runs", runs}}
+        .dump();
+}
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+class ReportCommandTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quorvel-report-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string file(const std::string& name, const std::string& contents) {
+        const fs::path path = dir_ / name;
+        std::ofstream(path, std::ios::binary) << contents;
+        return path.string();
+    }
+
+    Outcome run(std::vector<std::string> arguments, std::size_t columns = 200) {
+        arguments.insert(arguments.begin(), "report");
+        std::vector<char*> argv;
+        for (std::string& a : arguments) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::ostringstream out, err;
+        const int status = runReportCommand(static_cast<int>(arguments.size()), argv.data(),
+                                            {out, err, false}, columns);
+        return {status, out.str(), err.str()};
+    }
+
+    // Three hosts of one model, "web-3" 20 % behind the others, and a file that is no result.
+    std::vector<std::string> fleet() {
+        const std::string model = "Intel(R) Xeon(R) Gold 6338 CPU @ 2.00GHz";
+        return {file("1.json", result("web-1", model, 10000)),
+                file("3.json", result("web-3", model, 8000, {"virtual_machine"})),
+                file("2.json", result("web-2", model, 10200)), file("notes.txt", "not a result\n")};
+    }
+
+    fs::path dir_;
+};
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> all;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) all.push_back(line);
+    return all;
+}
+
+TEST_F(ReportCommandTest, OneRowPerHostFastestFirstTheSlowOneMarked) {
+    const auto files = fleet();
+    const Outcome o = run(files);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(o.err.starts_with("quorvel-cli report: " + files[3] + ": не JSON: ")) << o.err;
+    EXPECT_TRUE(o.err.ends_with("; пропущен\n")) << o.err;
+    const auto text = lines(o.out);
+    ASSERT_GE(text.size(), 7u) << o.out;
+    EXPECT_EQ(text[0], "Парк: узлов 3, результатов 3");
+    EXPECT_TRUE(text[3].starts_with("web-2 ")) << o.out;
+    EXPECT_NE(text[3].find(" Intel(R) Xeon(R) Gold 6338 CPU @ 2.00GHz "), std::string::npos);
+    EXPECT_TRUE(text[4].starts_with("web-1 ")) << o.out;
+    EXPECT_TRUE(text[5].starts_with("web-3 ")) << o.out;
+    // The fleet's median is web-1's 10000; web-3 is 20 % below its model's median.
+    EXPECT_NE(text[5].find(" 8000 0.80* "), std::string::npos) << text[5];
+    EXPECT_NE(text[5].find("virtual_machine"), std::string::npos) << text[5];
+    EXPECT_NE(text[4].find("10000 1.00 "), std::string::npos) << text[4];
+    EXPECT_TRUE(text[6].starts_with("Медиана")) << o.out;
+    EXPECT_NE(o.out.find("* — больше чем на 10 % ниже медианы узлов с тем же процессором"),
+              std::string::npos);
+}
+
+TEST_F(ReportCommandTest, FitsTheWidthShorteningTheCpuModelFirst) {
+    const auto files = fleet();
+    const Outcome wide = run(files, 200);
+    const Outcome narrow = run(files, 80);
+    ASSERT_EQ(narrow.status, 0) << narrow.err;
+    for (const std::string& line : lines(narrow.out)) EXPECT_LE(characters(line), 80u) << line;
+    const auto row = lines(narrow.out)[3];
+    EXPECT_TRUE(row.starts_with("web-2 ")) << row;  // the name stays whole
+    EXPECT_NE(row.find(" Intel(R…  10200 1.02 "), std::string::npos) << row;
+    EXPECT_EQ(lines(wide.out)[3].find("…"), std::string::npos);
+}
+
+TEST_F(ReportCommandTest, LongNamesHalfScoresAndWarningsStillFitEightyColumns) {
+    // Two hosts make the fleet's medians halves, which widen every score column.
+    const std::string warnings[] = {"virtual_machine", "no_raised_priority"};
+    const Outcome o =
+        run({file("a.json", result("alpha-workstation-with-a-long-name", "AMD EPYC 7B13 64-Core",
+                                   13129, {warnings[0], warnings[1]})),
+             file("b.json", result("b", "AMD EPYC 7B13 64-Core", 12712, {warnings[0]}))},
+            80);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("12920.5"), std::string::npos) << o.out;
+    for (const std::string& line : lines(o.out)) EXPECT_LE(characters(line), 80u) << line;
+}
+
+TEST_F(ReportCommandTest, JsonGivesTheSameData) {
+    const auto files = fleet();
+    const Outcome o = run({"--json", files[0], files[1], files[2], files[3]});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const auto report = nlohmann::json::parse(o.out);
+    ASSERT_EQ(report["hosts"].size(), 3u);
+    EXPECT_EQ(report["hosts"][0]["name"], "web-2");
+    EXPECT_EQ(report["hosts"][2]["name"], "web-3");
+    EXPECT_EQ(report["hosts"][2]["behind_model"]["integer"], true);
+    EXPECT_EQ(report["hosts"][0]["behind_model"]["integer"], false);
+    EXPECT_DOUBLE_EQ(report["hosts"][2]["share_of_fleet"]["integer"].get<double>(), 0.8);
+    EXPECT_EQ(report["fleet_median"]["integer"], 10000);
+    EXPECT_EQ(report["skipped"][0]["file"], files[3]);
+}
+
+TEST_F(ReportCommandTest, NoResultAtAllIsStatusFive) {
+    const Outcome o = run({file("a.txt", "{}"), (dir_ / "missing.json").string()});
+    EXPECT_EQ(o.status, 5);
+    EXPECT_EQ(o.out, "");
+    EXPECT_NE(o.err.find("a.txt: не результат"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("missing.json: не удалось открыть файл"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("ни один файл не результат"), std::string::npos) << o.err;
+    EXPECT_EQ(run({}).status, 2);
+    EXPECT_EQ(run({"--bogus", "x.json"}).status, 2);
+}
+
+}  // namespace

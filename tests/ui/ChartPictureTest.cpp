@@ -1,0 +1,216 @@
+#include <QAction>
+#include <QApplication>
+#include <QChartView>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "ui/ChartCommand.h"
+#include "ui/ChartPicture.h"
+#include "ui/CommandLine.h"
+#include "tests/ui/Forms.h"
+#include "log/ResultsFile.h"
+#include "ui/Unit1.h"
+
+namespace {
+
+const ChartContent kContent{{12807, 4284, 1623}, {654, 336, 67}, QStringLiteral("AMD K6-2 450")};
+
+// A bar's value as the chart writes it beside the bar, in the chart's locale.
+QString valueText(std::int64_t value) {
+    return QLocale::system().toString(static_cast<double>(value), 'g', 15);
+}
+
+QString readText(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return QString::fromUtf8(file.readAll());
+}
+
+// The texts of an SVG's <text> elements, each with its character references resolved.
+QStringList svgTexts(const QString& svg) {
+    QStringList texts;
+    static const QRegularExpression element(QStringLiteral("<text[^>]*>([^<]*)</text>"));
+    for (auto match = element.globalMatch(svg); match.hasNext();) {
+        QString text = match.next().captured(1).trimmed();
+        text.replace(QStringLiteral("&laquo;"), QStringLiteral("«"))
+            .replace(QStringLiteral("&raquo;"), QStringLiteral("»"))
+            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        texts << text;
+    }
+    return texts;
+}
+
+void expectChartTexts(const QString& svgPath, const ChartContent& content) {
+    const QString svg = readText(svgPath);
+    EXPECT_TRUE(svg.contains(QStringLiteral("viewBox=\"0 0 800 480\"")))
+        << svg.left(400).toStdString();
+    const QStringList texts = svgTexts(svg);
+    for (const QString& label : {QStringLiteral("Ваш ЦП"), QStringLiteral("Эталон")})
+        EXPECT_TRUE(texts.contains(label))
+            << label.toStdString() << " in " << texts.join('|').toStdString();
+    for (const auto& scores : {content.own, content.reference})
+        for (std::int64_t value : scores)
+            EXPECT_TRUE(texts.contains(valueText(value)))
+                << valueText(value).toStdString() << " in " << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.join(' ').contains(content.referenceName)) << texts.join('|').toStdString();
+}
+
+class ChartPicture : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+};
+
+TEST_F(ChartPicture, PngAndSvgAre800By480WithTheLabelsAndEveryValue) {
+    ASSERT_EQ(saveChartPicture(kContent, path("chart.png")), QString());
+    const QImage png(path("chart.png"));
+    EXPECT_EQ(png.size(), QSize(800, 480));
+    // Drawn, not blank: the integer bar's green is there.
+    bool green = false;
+    for (int y = 0; y < png.height() && !green; ++y)
+        for (int x = 0; x < png.width() && !green; ++x) green = png.pixel(x, y) == qRgb(0, 255, 0);
+    EXPECT_TRUE(green);
+
+    ASSERT_EQ(saveChartPicture(kContent, path("chart.SVG")), QString());
+    expectChartTexts(path("chart.SVG"), kContent);
+}
+
+TEST_F(ChartPicture, APictureThatCannotBeWrittenSaysWhyAndLeavesNothing) {
+    const QString failure = saveChartPicture(kContent, path("missing/chart.png"));
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("не удалось записать рисунок «")))
+        << failure.toStdString();
+    EXPECT_FALSE(QFile::exists(path("missing")));
+}
+
+TEST_F(ChartPicture, TheCommandLineDrawsAResultAndExitsZeroTwoOrFive) {
+    {
+        QFile result(path("result.json"));
+        ASSERT_TRUE(result.open(QIODevice::WriteOnly));
+        result.write(R"({"version": "1.0.1.3", "reference": {"name": "Intel Pentium4 3000 HT",
+            "scores": {"integer": 2978, "double": 2313, "real48": 196}},
+            "runs": [{"k": 10, "elapsed_seconds": 1.2,
+                      "scores": {"integer": 6000, "double": 4000, "real48": 2000}},
+                     {"k": 10, "elapsed_seconds": 1.2,
+                      "scores": {"integer": 6200, "double": 4100, "real48": 2100}}]})");
+        QFile text(path("Quorvel.txt"));
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("not a result");
+    }
+    const std::string result = path("result.json").toStdString();
+    const struct {
+        std::vector<std::string> arguments;
+        CommandLineAction action;
+        int status;  // of drawChartCommand, for DrawChart
+    } cases[] = {
+        {{"--chart", result, path("out.svg").toStdString()}, CommandLineAction::DrawChart, 0},
+        {{"--chart", result, path("out.png").toStdString()}, CommandLineAction::DrawChart, 0},
+        {{"--chart", path("none.json").toStdString(), path("x.png").toStdString()},
+         CommandLineAction::DrawChart,
+         5},
+        {{"--chart", path("Quorvel.txt").toStdString(), path("x.png").toStdString()},
+         CommandLineAction::DrawChart,
+         5},
+        {{"--chart", result, path("no/dir.png").toStdString()}, CommandLineAction::DrawChart, 5},
+        {{"--chart", result, path("out.jpg").toStdString()}, CommandLineAction::BadCommandLine, 0},
+        {{"--chart", result}, CommandLineAction::BadCommandLine, 0},
+        {{"--chart", result, path("a.png").toStdString(), "more"},
+         CommandLineAction::BadCommandLine,
+         0},
+        {{"--version", "--chart", result, path("a.png").toStdString()},
+         CommandLineAction::BadCommandLine,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const CommandLine parsed = parseCommandLine(c.arguments);
+        EXPECT_EQ(parsed.action, c.action) << parsed.error;
+        if (parsed.action != CommandLineAction::DrawChart) {
+            EXPECT_FALSE(parsed.error.empty());
+            continue;
+        }
+        EXPECT_EQ(drawChartCommand(parsed.resultPath, parsed.picturePath), c.status);
+        EXPECT_EQ(QFile::exists(QString::fromStdString(parsed.picturePath)), c.status == 0);
+    }
+    EXPECT_EQ(QImage(path("out.png")).size(), QSize(800, 480));
+    // Your processor's bars stand at the medians of the runs.
+    expectChartTexts(
+        path("out.svg"),
+        {{6100, 4050, 2050}, {2978, 2313, 196}, QStringLiteral("Intel Pentium4 3000 HT")});
+}
+
+using ChartMenu = FormsTest;
+
+TEST_F(ChartMenu, TheChartOffersToSaveItselfAndToCopyTheResults) {
+    auto* chart = control<QChartView>(Form1, "Chart1");
+    EXPECT_EQ(chart->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QStringList texts;
+    for (const QAction* action : chart->actions()) texts << action->text();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Сохранить диаграмму…"),
+                                  QStringLiteral("Копировать результаты")}));
+
+    // A right click on the plot, which the view's viewport receives, opens the menu.
+    QStringList shown;
+    QTimer::singleShot(0, [&shown] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (const QAction* action : menu->actions()) shown << action->text();
+            menu->close();
+        }
+    });
+    const QPoint at = chart->viewport()->rect().center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, chart->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(chart->viewport(), &click);
+    EXPECT_EQ(shown, texts);
+
+    QTest::keyClick(control<QComboBox>(Form1, "ComboBox1"), Qt::Key_End);  // Pentium4 3000 HT
+    QTest::mouseClick(control<QPushButton>(Form1, "BitBtn1"), Qt::LeftButton);
+    const QString own[] = {control<QLabel>(Form1, "StaticText4")->text(),
+                           control<QLabel>(Form1, "StaticText5")->text(),
+                           control<QLabel>(Form1, "StaticText6")->text()};
+
+    chart->findChild<QAction*>(QStringLiteral("CopyResultsAction"))->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("ALU (целочисленные вычисления) (32 бита): %1; эталон Intel Pentium4 "
+                             "3000 HT: 2978\n"
+                             "FPU (вычисления с плавающей точкой) (64 бита): %2; эталон Intel "
+                             "Pentium4 3000 HT: 2313\n"
+                             "Вычисления с плавающей точкой в ALU (48 бит): %3; эталон Intel "
+                             "Pentium4 3000 HT: 196\n")
+                  .arg(own[0], own[1], own[2]));
+
+    QTemporaryDir dir;
+    const QString svg = dir.filePath(QStringLiteral("window.svg"));
+    ASSERT_EQ(Form1->saveChart(svg), QString());
+    expectChartTexts(svg, {{own[0].toLongLong(), own[1].toLongLong(), own[2].toLongLong()},
+                           {2978, 2313, 196},
+                           QStringLiteral("Intel Pentium4 3000 HT")});
+
+    // Through the file dialog: a name without a suffix takes the chosen format's.
+    QTimer::singleShot(0, [&dir] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectNameFilter(QStringLiteral("Рисунок SVG (*.svg)"));
+        dialog->selectFile(dir.filePath(QStringLiteral("chosen")));
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    chart->findChild<QAction*>(QStringLiteral("SaveChartAction"))->trigger();
+    EXPECT_TRUE(
+        readText(dir.filePath(QStringLiteral("chosen.svg"))).startsWith(QStringLiteral("<?xml")));
+
+    // The window's own chart shows no values.
+    EXPECT_TRUE(chart->chart()->title().isEmpty());
+}
+
+}  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/run/ConsoleRun.h"
+#include "cli/Console.h"
 #include "cli/Options.h"
 #include "result/Result.h"
 

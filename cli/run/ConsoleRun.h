@@ -1,20 +1,11 @@
 #pragma once
 
-#include <ostream>
-
 #include "bench/BenchmarkRun.h"
-#include "host/ConditionsProbe.h"
 #include "bench/KernelCheck.h"
+#include "cli/Console.h"
 #include "cli/Options.h"
+#include "host/ConditionsProbe.h"
 #include "result/Result.h"
-
-// Where the console writes: the report on out; progress, warnings and errors on err, with a
-// progress bar when err is a terminal.
-struct Console {
-    std::ostream& out;
-    std::ostream& err;
-    bool errIsTerminal;
-};
 
 // The run's log where nothing is to be written: --no-log, and the placed runs, which keep no
 // record.

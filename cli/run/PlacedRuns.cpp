@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
-#include <poll.h>
-#include <pthread.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include "bench/Affinity.h"
@@ -86,25 +83,6 @@ ThreadsRun threadsRun(const std::vector<ParallelRun::Thread>& threads, int k, co
     return run;
 }
 
-// Waits for the threads with SIGINT and SIGTERM held back, so that either arrives here as data
-// rather than killing the process in the middle of the report. Returns the signal, or 0 when
-// the threads ended.
-int waitForThreadsOrSignal(const ParallelRun& run, int signals) {
-    pollfd ready[2] = {{signals, POLLIN, 0}, {run.endedDescriptor(), POLLIN, 0}};
-    for (;;) {
-        if (poll(ready, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            return 0;  // cannot wait for a signal: wait for the threads instead
-        }
-        if (ready[0].revents & POLLIN) {
-            signalfd_siginfo info{};
-            if (read(signals, &info, sizeof info) == sizeof info)
-                return static_cast<int>(info.ssi_signo);
-        }
-        if (ready[1].revents & POLLIN) return 0;
-    }
-}
-
 }  // namespace
 
 std::string placementError(const CliOptions& options, const std::vector<int>& cpus) {
@@ -167,18 +145,13 @@ int runThreads(const CliOptions& options, RunEngine& engine, ConditionsProbe& pr
         const Scores single = makeRun(window, probe, progress, result, console).scores;
         const std::uint8_t k = window.k();
 
-        sigset_t stop;
-        sigemptyset(&stop);
-        sigaddset(&stop, SIGINT);
-        sigaddset(&stop, SIGTERM);
-        sigset_t previous;
-        pthread_sigmask(SIG_BLOCK, &stop, &previous);
-        const int signals = signalfd(-1, &stop, SFD_CLOEXEC);
-
+        // Held back while the threads run, so that a signal arrives here rather than ending the
+        // process in the middle of the report.
+        std::optional<StopSignalsAsData> signals(std::in_place);
         console.err << "k = " << int{k} << ": потоков сразу: " << cpus.size() << '\n';
         console.err.flush();
         ParallelRun run(engine, cpus, k);
-        const int signal = signals >= 0 ? waitForThreadsOrSignal(run, signals) : 0;
+        const int signal = signals->waitForSignalOr(run.endedDescriptor());
         if (signal != 0) {
             // The kernels cannot be stopped halfway; the process ends under them, after the
             // report of what they finished.
@@ -192,8 +165,7 @@ int runThreads(const CliOptions& options, RunEngine& engine, ConditionsProbe& pr
             std::fflush(nullptr);
             _exit(exitStatusForSignal(signal));
         }
-        if (signals >= 0) close(signals);
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        signals.reset();  // the threads have ended: a signal now finds nothing left to stop
         run.wait();
         result.threads = threadsRun(run.finished(), k, single, false);
         return deliverFinished(options, result, console, kExitFinished);

@@ -97,7 +97,7 @@ int endOnFailure(const CliOptions& options, Result& result, const Console& conso
 
 int deliverFinished(const CliOptions& options, const Result& result, const Console& console,
                     int status) {
-    if (deliverReport(options, result, console)) return status;
+    if (deliverResult(options, result, console)) return status;
     console.err << "quorvel-cli: не удалось вывести результат\n";
     return kExitOutputLost;
 }

@@ -159,7 +159,7 @@ int runThreads(const CliOptions& options, RunEngine& engine, ConditionsProbe& pr
             result.threads = threadsRun(run.finished(), k, single, true);
             console.err << "quorvel-cli: прервано сигналом " << signalName(signal)
                         << ", показано то, что успело закончиться\n";
-            deliverReport(options, result, console);
+            deliverResult(options, result, console);
             console.out.flush();
             console.err.flush();
             std::fflush(nullptr);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/ExitStatus.h"
 #include "cli/delivery/PushGateway.h"
 #include "cli/formats/JsonFormat.h"
 #include "cli/formats/PrometheusFormat.h"
@@ -123,4 +124,11 @@ bool deliverResult(const CliOptions& options, const Result& result, const Consol
     for (const Target& target : targets(options, result))
         target.destination->take(target.format(result), console);
     return static_cast<bool>(console.out);
+}
+
+int printedStatus(const Console& console, int status) {
+    console.out.flush();
+    if (console.out) return status;
+    console.err << "quorvel-cli: не удалось вывести результат\n";
+    return kExitOutputLost;
 }

@@ -97,7 +97,6 @@ int endOnFailure(const CliOptions& options, Result& result, const Console& conso
 
 int deliverFinished(const CliOptions& options, const Result& result, const Console& console,
                     int status) {
-    if (deliverResult(options, result, console)) return status;
-    console.err << "quorvel-cli: не удалось вывести результат\n";
-    return kExitOutputLost;
+    deliverResult(options, result, console);
+    return printedStatus(console, status);
 }

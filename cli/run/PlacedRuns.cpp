@@ -97,6 +97,13 @@ std::string placementError(const CliOptions& options, const std::vector<int>& cp
     return {};
 }
 
+std::string placeProcess(const CliOptions& options, const std::vector<int>& cpus) {
+    if (std::string error = placementError(options, cpus); !error.empty()) return error;
+    if (options.cpu && !pinToCpu(*options.cpu))
+        return "--cpu: ЦП " + std::to_string(*options.cpu) + " недоступен: " + std::strerror(errno);
+    return {};
+}
+
 std::vector<int> threadCpus(const CliOptions& options, const std::vector<int>& cpus) {
     if (!options.threads || *options.threads == kAllCpus || *options.threads >= cpus.size())
         return cpus;

@@ -15,6 +15,10 @@
 // can: an offline or unknown --cpu, more --threads than online CPUs.
 std::string placementError(const CliOptions& options, const std::vector<int>& cpus);
 
+// As placementError, then pins this process to the CPU of --cpu for every run to come; a CPU
+// that refuses is a bad command line too.
+std::string placeProcess(const CliOptions& options, const std::vector<int>& cpus);
+
 // The CPUs that --threads uses, in order: the first N, or all of them.
 std::vector<int> threadCpus(const CliOptions& options, const std::vector<int>& cpus);
 

@@ -21,6 +21,7 @@
 #include "cli/terminal/OutputCharset.h"
 #include "cli/terminal/StopSignals.h"
 #include "cli/terminal/Terminal.h"
+#include "common/Version.h"
 #include "host/CpuTopology.h"
 #include "host/CycleCounter.h"
 #include "host/Hypervisor.h"
@@ -47,7 +48,7 @@ int main(int argc, char* argv[]) {
         return printedStatus(console, kExitFinished);
     }
     if (options.version) {
-        console.out << "quorvel-cli " QUORVEL_VERSION "\n";
+        console.out << "quorvel-cli " << programVersion() << '\n';
         return printedStatus(console, kExitFinished);
     }
 

@@ -12,6 +12,7 @@
 #include "cli/formats/JsonFormat.h"
 #include "cli/run/ResultStamp.h"
 #include "cli/terminal/StopSignals.h"
+#include "common/Version.h"
 #include "result/Warnings.h"
 
 namespace {
@@ -39,7 +40,7 @@ void reportMiscount(const KernelMiscount& error, const CliOptions& options, Resu
 
 Result newResult(const CliOptions& options, ConditionsProbe& probe, const ResultsFile* records) {
     Result result;
-    result.version = QUORVEL_VERSION;
+    result.version = programVersion();
     result.cpu = probe.readCpu();
     const ReferenceProcessor& reference = kReferenceProcessors[options.reference];
     result.reference = {std::string(reference.name), reference.scores()};

@@ -1,39 +1,30 @@
 // quorvel-cli, the console front-end of the benchmark: the options are read, then one run (or
 // --repeat runs) goes through the same BenchmarkRun as the desktop window's, with the terminal
 // standing in for the window.
-#include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include "bench/Affinity.h"
-#include "cli/commands/Commands.h"
-#include "cli/run/ConsoleRun.h"
-#include "host/CpuTopology.h"
-#include "host/CycleCounter.h"
-#include "cli/ExitStatus.h"
 #include "bench/FloatingEnvironment.h"
-#include "host/Hypervisor.h"
-#include "cli/Options.h"
-#include "cli/terminal/OutputCharset.h"
-#include "cli/run/PlacedRuns.h"
 #include "bench/Priority.h"
+#include "cli/Console.h"
+#include "cli/ExitStatus.h"
+#include "cli/Options.h"
+#include "cli/commands/Commands.h"
+#include "cli/delivery/Delivery.h"
+#include "cli/run/ConsoleRun.h"
+#include "cli/run/PlacedRuns.h"
+#include "cli/terminal/OutputCharset.h"
 #include "cli/terminal/StopSignals.h"
 #include "cli/terminal/Terminal.h"
-
-namespace {
-
-// What was printed must have reached the standard output.
-int printed(int status) {
-    std::cout.flush();
-    if (std::cout) return status;
-    std::cerr << "quorvel-cli: не удалось вывести результат\n";
-    return kExitOutputLost;
-}
-
-}  // namespace
+#include "common/Version.h"
+#include "host/CpuTopology.h"
+#include "host/CycleCounter.h"
+#include "host/Hypervisor.h"
 
 int main(int argc, char* argv[]) {
     setFloatingEnvironment();
@@ -45,31 +36,26 @@ int main(int argc, char* argv[]) {
     const Console console{std::cout, std::cerr, isatty(STDERR_FILENO) == 1};
     if (const auto status = runCommand(argc, argv, console)) return *status;
 
-    const ParsedOptions parsed = parseOptions(argc, argv);
-    if (!parsed.ok()) {
-        std::cerr << "quorvel-cli: " << parsed.error << '\n' << usage();
+    const auto badCommandLine = [&](const std::string& why) {
+        console.err << "quorvel-cli: " << why << '\n' << usage();
         return kExitBadCommandLine;
+    };
+    const ParsedOptions parsed = parseOptions(argc, argv);
+    const CliOptions& options = parsed.options;
+    if (!parsed.ok()) return badCommandLine(parsed.error);
+    if (options.help) {
+        console.out << usage();
+        return printedStatus(console, kExitFinished);
     }
-    if (parsed.options.help) {
-        std::cout << usage();
-        return printed(kExitFinished);
-    }
-    if (parsed.options.version) {
-        std::cout << "quorvel-cli " QUORVEL_VERSION "\n";
-        return printed(kExitFinished);
+    if (options.version) {
+        console.out << "quorvel-cli " << programVersion() << '\n';
+        return printedStatus(console, kExitFinished);
     }
 
     catchStopSignals();
-    const CliOptions& options = parsed.options;
     const std::vector<int> cpus = allowedCpus(coresFirstOrder("/").value_or(std::vector<int>{}));
-    std::string misplaced = placementError(options, cpus);
-    if (misplaced.empty() && options.cpu && !pinToCpu(*options.cpu))
-        misplaced =
-            "--cpu: ЦП " + std::to_string(*options.cpu) + " недоступен: " + std::strerror(errno);
-    if (!misplaced.empty()) {
-        std::cerr << "quorvel-cli: " << misplaced << '\n' << usage();
-        return kExitBadCommandLine;
-    }
+    if (const std::string misplaced = placeProcess(options, cpus); !misplaced.empty())
+        return badCommandLine(misplaced);
 
     raisePriority();
     HardwareEngine engine;

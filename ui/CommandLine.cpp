@@ -2,8 +2,9 @@
 
 #include <QString>
 
-#include "ui/ChartPicture.h"
 #include "common/Quoted.h"
+#include "common/Version.h"
+#include "ui/ChartPicture.h"
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return {};
@@ -56,5 +57,5 @@ std::string usageText() {
 }
 
 std::string versionText() {
-    return "quorvel " QUORVEL_VERSION "\n";
+    return "quorvel " + std::string(programVersion()) + "\n";
 }

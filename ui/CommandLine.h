@@ -15,11 +15,11 @@ struct CommandLine {
     std::string resultPath{}, picturePath{};  // with DrawChart
 };
 
-// The exit statuses of quorvel.
-enum ExitStatus : int {
+// The exit statuses of quorvel, named apart from the console's (cli/ExitStatus.h).
+enum DesktopExitStatus : int {
     kExitNormally = 0,
     kExitNoDisplay = 1,  // scripts/run starts the console program on this status alone
-    kExitBadCommandLine = 2,
+    kExitBadDesktopCommandLine = 2,
     kExitUnreadable = 5,  // --chart: the result cannot be read, or the picture not written
 };
 

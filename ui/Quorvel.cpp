@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/FloatingEnvironment.h"
+#include "bench/Priority.h"
 #include "ui/ChartCommand.h"
 #include "ui/CommandLine.h"
 #include "ui/DisplayGuard.h"
-#include "bench/FloatingEnvironment.h"
-#include "bench/Priority.h"
 #include "ui/QuorvelApplication.h"
 #include "ui/Startup.h"
 #include "ui/Unit1.h"
@@ -23,7 +23,7 @@ int main(int argc, char* argv[]) {
             return kExitNormally;
         case CommandLineAction::BadCommandLine:
             std::fprintf(stderr, "quorvel: %s\n%s", commandLine.error.c_str(), usageText().c_str());
-            return kExitBadCommandLine;
+            return kExitBadDesktopCommandLine;
         case CommandLineAction::DrawChart: {
             // No window: the offscreen platform draws without a display.
             qputenv("QT_QPA_PLATFORM", "offscreen");

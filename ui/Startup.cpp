@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QIcon>
 
+#include "common/Version.h"
 #include "ui/QuorvelStyle.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
@@ -23,7 +24,7 @@ void prepareApplication() {
     qputenv("QT_ENABLE_REGEXP_JIT", "0");
     Q_INIT_RESOURCE(quorvel);  // the resources live in a static library
     QCoreApplication::setApplicationName(applicationTitle(QCoreApplication::applicationFilePath()));
-    QCoreApplication::setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
+    QCoreApplication::setApplicationVersion(QString::fromUtf8(programVersion()));
     // Lets Wayland docks and task switchers find the menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quorvel.Quorvel"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorvel.png")));

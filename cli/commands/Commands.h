@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "cli/run/ConsoleRun.h"
+#include "cli/Console.h"
 
 // The commands beside the benchmark run: "quorvel-cli history ..." and "quorvel-cli compare
 // ...", "quorvel-cli report ...". Returns the command's exit status, or nothing when argv[1] names

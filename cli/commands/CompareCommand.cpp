@@ -6,12 +6,13 @@
 #include <optional>
 #include <string_view>
 
+#include "cli/ExitStatus.h"
 #include "cli/commands/CommandOptions.h"
-#include "result/Comparison.h"
 #include "cli/formats/NumberText.h"
 #include "common/Quoted.h"
-#include "result/ResultJson.h"
 #include "common/TextColumns.h"
+#include "result/Comparison.h"
+#include "result/ResultJson.h"
 
 namespace {
 
@@ -120,11 +121,11 @@ int runCompareCommand(int argc, char* argv[], const Console& console) {
     CompareOptions options;
     if (const std::string error = parse(argc, argv, options); !error.empty()) {
         console.err << "quorvel-cli compare: " << error << '\n' << compareUsage();
-        return 2;
+        return kExitBadCommandLine;
     }
     if (options.help) {
         console.out << compareUsage();
-        return 0;
+        return kExitFinished;
     }
 
     Result a, b;
@@ -133,12 +134,12 @@ int runCompareCommand(int argc, char* argv[], const Console& console) {
             *result = readResultFile(*path);
         } catch (const ResultError& error) {
             console.err << "quorvel-cli compare: " << *path << ": " << error.what() << '\n';
-            return 5;
+            return kExitUnreadableFile;
         }
         if (!result->valid) {
             console.err << "quorvel-cli compare: " << *path
                         << ": результат недействителен (valid: false), его оценки не сравнить\n";
-            return 5;
+            return kExitUnreadableFile;
         }
     }
 
@@ -151,7 +152,7 @@ int runCompareCommand(int argc, char* argv[], const Console& console) {
     console.out.flush();
     if (!console.out) {
         console.err << "quorvel-cli compare: не удалось вывести результат\n";
-        return 6;
+        return kExitOutputLost;
     }
-    return fail ? 4 : 0;
+    return fail ? kExitSlower : kExitFinished;
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cli/run/ConsoleRun.h"
+#include "cli/Console.h"
 
 // quorvel-cli compare [--fail-if-slower PERCENT] A.json B.json: two results of `--json`
 // side by side, B against A. argv[0] is "compare". Returns the exit status: 0, 2 for a bad

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "cli/ExitStatus.h"
 #include "cli/commands/CommandOptions.h"
 #include "cli/terminal/OutputCharset.h"
 #include "common/Quoted.h"
@@ -76,11 +77,11 @@ int runHistoryCommand(int argc, char* argv[], const Console& console, const Text
     HistoryOptions options;
     if (const std::string error = parse(argc, argv, options); !error.empty()) {
         console.err << "quorvel-cli history: " << error << '\n' << historyUsage();
-        return 2;
+        return kExitBadCommandLine;
     }
     if (options.help) {
         console.out << historyUsage();
-        return 0;
+        return kExitFinished;
     }
 
     ResultsHistory history;
@@ -88,7 +89,7 @@ int runHistoryCommand(int argc, char* argv[], const Console& console, const Text
         history = readResults(options.path, StampPatterns::fromEnvironment());
     } catch (const ResultsReadError& error) {
         console.err << "quorvel-cli history: " << error.what() << '\n';
-        return 5;
+        return kExitUnreadableFile;
     }
     if (options.last > 0 && history.runs.size() > options.last) {
         history.runs.erase(history.runs.begin(),
@@ -112,7 +113,7 @@ int runHistoryCommand(int argc, char* argv[], const Console& console, const Text
     console.out.flush();
     if (!console.out) {
         console.err << "quorvel-cli history: не удалось вывести результат\n";
-        return 6;
+        return kExitOutputLost;
     }
-    return 0;
+    return kExitFinished;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/run/ConsoleRun.h"
+#include "cli/Console.h"
 #include "cli/formats/HistoryFormats.h"
 
 // quorvel-cli history [--json] [--last N] [FILE]: the runs recorded in FILE ("Quorvel.txt" in

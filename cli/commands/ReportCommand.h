@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "cli/run/ConsoleRun.h"
+#include "cli/Console.h"
 
 // quorvel-cli report [--json] FILE...: the results of many machines (from --json or
 // --output) in one table, one row per host; see Fleet.h. argv[0] is "report". Files that are

@@ -1,20 +1,89 @@
 #include "cli/delivery/Delivery.h"
 
+#include <functional>
+#include <memory>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
-#include "common/AtomicFile.h"
-#include "cli/formats/JsonFormat.h"
-#include "cli/terminal/OutputCharset.h"
-#include "cli/formats/PrometheusFormat.h"
+#include "cli/ExitStatus.h"
 #include "cli/delivery/PushGateway.h"
+#include "cli/formats/JsonFormat.h"
+#include "cli/formats/PrometheusFormat.h"
 #include "cli/formats/TextFormat.h"
+#include "cli/terminal/OutputCharset.h"
+#include "common/AtomicFile.h"
 
 namespace {
+
+// A place the result goes to, written in the format that the place reads. One that cannot
+// take it says why on err.
+class Destination {
+public:
+    virtual ~Destination() = default;
+    virtual void take(const std::string& text, const Console& console) const = 0;
+};
+
+class StandardOutput : public Destination {
+public:
+    // utf8: for programs, which read UTF-8 whatever the terminal's character set.
+    explicit StandardOutput(bool utf8) : utf8_(utf8) {}
+    void take(const std::string& text, const Console& console) const override {
+        if (utf8_) {
+            const UnconvertedOutput unconverted(console.out);
+            console.out << text;
+        } else {
+            console.out << text;
+        }
+        console.out.flush();
+    }
+
+private:
+    bool utf8_;
+};
+
+class OutputFile : public Destination {
+public:
+    explicit OutputFile(std::string path) : path_(std::move(path)) {}
+    void take(const std::string& text, const Console& console) const override {
+        if (const std::string why = writeFileAtomically(path_, text); !why.empty())
+            console.err << "quorvel-cli: предупреждение: результат не записан в " << path_ << ": "
+                        << why << '\n';
+    }
+
+private:
+    std::string path_;
+};
+
+class Pushgateway : public Destination {
+public:
+    Pushgateway(std::string url, std::string instance)
+        : url_(std::move(url)), instance_(std::move(instance)) {}
+    void take(const std::string& text, const Console& console) const override {
+        if (const std::string why = pushMetrics(url_, instance_, text); !why.empty())
+            console.err << "quorvel-cli: предупреждение: результат не отправлен в "
+                        << pushGroupUrl(url_, instance_) << ": " << why << '\n';
+    }
+
+private:
+    std::string url_, instance_;
+};
+
+using Format = std::function<std::string(const Result&)>;
 
 std::string jsonText(const Result& result) {
     std::ostringstream text;
     printJsonReport(text, result);
     return text.str();
+}
+
+Format textFormat(bool withWarnings) {
+    return [withWarnings](const Result& result) {
+        std::ostringstream text;
+        printReport(text, result, withWarnings);
+        return text.str();
+    };
 }
 
 // The Pushgateway's instance: the result's host name, which --host-name may have set.
@@ -23,38 +92,43 @@ std::string instanceName(const Result& result) {
     return "unknown";
 }
 
-}  // namespace
+struct Target {
+    Format format;
+    std::unique_ptr<Destination> destination;
+};
 
-bool deliverReport(const CliOptions& options, const Result& result, const Console& console) {
+// Standard output first, so that a slow file system or gateway never holds the result back.
+std::vector<Target> targets(const CliOptions& options, const Result& result) {
+    std::vector<Target> all;
     switch (options.format) {
         case OutputFormat::Text:
-            printReport(console.out, result, !options.quiet);
+            all.push_back({textFormat(!options.quiet), std::make_unique<StandardOutput>(false)});
             break;
-        case OutputFormat::Json: {
-            const UnconvertedOutput utf8(console.out);
-            printJsonReport(console.out, result);
+        case OutputFormat::Json:
+            all.push_back({jsonText, std::make_unique<StandardOutput>(true)});
             break;
-        }
-        case OutputFormat::Prometheus: {
-            const UnconvertedOutput utf8(console.out);
-            console.out << prometheusReport(result);
+        case OutputFormat::Prometheus:
+            all.push_back({prometheusReport, std::make_unique<StandardOutput>(true)});
             break;
-        }
     }
-    console.out.flush();
+    if (options.output) all.push_back({jsonText, std::make_unique<OutputFile>(*options.output)});
+    if (options.push)
+        all.push_back(
+            {prometheusReport, std::make_unique<Pushgateway>(*options.push, instanceName(result))});
+    return all;
+}
 
-    if (options.output) {
-        if (const std::string why = writeFileAtomically(*options.output, jsonText(result));
-            !why.empty())
-            console.err << "quorvel-cli: предупреждение: результат не записан в " << *options.output
-                        << ": " << why << '\n';
-    }
-    if (options.push) {
-        const std::string instance = instanceName(result);
-        if (const std::string why = pushMetrics(*options.push, instance, prometheusReport(result));
-            !why.empty())
-            console.err << "quorvel-cli: предупреждение: результат не отправлен в "
-                        << pushGroupUrl(*options.push, instance) << ": " << why << '\n';
-    }
+}  // namespace
+
+bool deliverResult(const CliOptions& options, const Result& result, const Console& console) {
+    for (const Target& target : targets(options, result))
+        target.destination->take(target.format(result), console);
     return static_cast<bool>(console.out);
+}
+
+int printedStatus(const Console& console, int status) {
+    console.out.flush();
+    if (console.out) return status;
+    console.err << "quorvel-cli: не удалось вывести результат\n";
+    return kExitOutputLost;
 }

@@ -1,11 +1,15 @@
 #pragma once
 
-#include "cli/run/ConsoleRun.h"
+#include "cli/Console.h"
 #include "cli/Options.h"
 #include "result/Result.h"
 
-// Where a finished report goes: standard output in the chosen format, and besides that the
+// Where a finished result goes: standard output in the chosen format, and besides that the
 // JSON file of --output and the Pushgateway of --push. A file or a push that fails is a
-// warning on err that names the reason; the report stays on standard output. Returns false
-// when standard output could not take the report.
-bool deliverReport(const CliOptions& options, const Result& result, const Console& console);
+// warning on err that names the reason; the result stays on standard output. Returns false
+// when standard output could not take the result.
+bool deliverResult(const CliOptions& options, const Result& result, const Console& console);
+
+// The status of a command once what it printed on console.out should have got there: status,
+// or kExitOutputLost with a line on err when out could not take it all.
+int printedStatus(const Console& console, int status);

@@ -1,20 +1,12 @@
 #include "cli/run/ConsoleRun.h"
 
-#include <csignal>
-#include <filesystem>
-
 #include "cli/ExitStatus.h"
-#include "bench/FloatingPointError.h"
-#include "cli/formats/JsonFormat.h"
-#include "bench/KernelCheck.h"
-#include "host/ProbingEngine.h"
-#include "cli/terminal/Progress.h"
-#include "bench/ReferenceProcessors.h"
-#include "cli/delivery/Delivery.h"
-#include "cli/run/ResultStamp.h"
-#include "log/ResultsFile.h"
-#include "cli/terminal/StopSignals.h"
+#include "cli/run/FinishedRun.h"
 #include "cli/run/TerminalWindow.h"
+#include "cli/terminal/Progress.h"
+#include "cli/terminal/StopSignals.h"
+#include "host/ProbingEngine.h"
+#include "log/ResultsFile.h"
 #include "result/Warnings.h"
 
 namespace {
@@ -35,26 +27,7 @@ private:
     RunLog& log_;
 };
 
-std::string absoluteResultsPath() {
-    std::error_code error;
-    const std::filesystem::path path = std::filesystem::absolute(kResultsFileName, error);
-    return error ? kResultsFileName : path.string();
-}
-
 }  // namespace
-
-void reportMiscount(const KernelMiscount& error, const CliOptions& options, Result& result,
-                    const Console& console) {
-    console.err << "quorvel-cli: " << error.what() << '\n';
-    if (options.format != OutputFormat::Json) return;
-    // The runs that came before stand, and are in the file; the result as a whole does not.
-    result.valid = false;
-    result.miscount =
-        Miscount{kKernelKeys[static_cast<std::size_t>(error.kernel())], error.k(),
-                 static_cast<double>(error.expected()), static_cast<double>(error.counted())};
-    printJsonReport(console.out, result);
-    console.out.flush();
-}
 
 int runConsoleBenchmark(const CliOptions& options, RunEngine& engine, ConditionsProbe& probe,
                         const Console& console) {
@@ -64,68 +37,30 @@ int runConsoleBenchmark(const CliOptions& options, RunEngine& engine, Conditions
     StoppableLog log(options.log ? static_cast<RunLog&>(resultsFile) : noLog);
     ProbingEngine probing(engine, probe);
     TerminalWindow window(probing, log, progress);
+    const ResultsFile* records = options.log ? &resultsFile : nullptr;
+    Result result = newResult(options, probe, records);
 
-    Result result;
-    result.version = QUORVEL_VERSION;
-    result.cpu = probe.readCpu();
-    const ReferenceProcessor& reference = kReferenceProcessors[options.reference];
-    result.reference = {std::string(reference.name), reference.scores()};
-    if (options.log) result.logPath = absoluteResultsPath();
-    stampResult(result, options, std::chrono::system_clock::now(), readHostIdentity());
-
-    int stoppedBy = 0;
-    try {
-        for (unsigned number = 1; number <= options.repeat; ++number) {
-            stopIfAsked();
-            probe.start();
-            window.start();
-            SingleRun run;
-            run.k = window.k();
-            run.elapsedSeconds = static_cast<double>(window.acceptedSeconds());
-            run.scores = {window.barLength(Series::Integer), window.barLength(Series::Double),
-                          window.barLength(Series::Real48)};
-            progress.accepted(window.k(), window.acceptedSeconds(), number, options.repeat);
-            if (options.log) {
-                const AppendStatus& status = resultsFile.lastStatus();
-                run.log = LogOutcome{status.written(), std::nullopt, std::nullopt};
-                if (!status.written()) {
-                    run.log->code = status.code();
-                    run.log->error = status.message();
-                    console.err << "quorvel-cli: предупреждение: запись не добавлена в "
-                                << *result.logPath << ": " << status.message() << '\n';
-                }
+    return endOnFailure(options, result, console, "прогон не закончен и не записан", [&] {
+        int stoppedBy = 0;
+        try {
+            for (unsigned number = 1; number <= options.repeat; ++number) {
+                stopIfAsked();
+                probe.start();
+                window.start();
+                progress.accepted(window.k(), window.acceptedSeconds(), number, options.repeat);
+                addAcceptedRun(result, window, probe, records, console);
             }
-            run.conditions = probe.conditions();
-            run.warnings = warningsFor(result.cpu, *run.conditions);
-            if (!result.conditions) result.conditions = run.conditions;
-            mergeWarnings(result.warnings, run.warnings);
-            result.runs.push_back(run);
+            stopIfAsked();
+        } catch (const StopRequested& stop) {
+            if (result.runs.empty()) throw;
+            stoppedBy = stop.signal();
         }
-        stopIfAsked();
-    } catch (const StopRequested& stop) {
-        stoppedBy = stop.signal();
-    } catch (const FloatingPointError& error) {
-        console.err << "quorvel-cli: " << error.what() << '\n';
-        return kExitFloatingPointError;
-    } catch (const KernelMiscount& error) {
-        reportMiscount(error, options, result, console);
-        return kExitKernelMiscount;
-    }
 
-    if (firstRunSlow(result.runs)) mergeWarnings(result.warnings, {warning::kWarmUp});
-    if (stoppedBy != 0) {
-        console.err << "quorvel-cli: остановлено сигналом " << signalName(stoppedBy);
-        if (result.runs.empty()) {
-            console.err << ", прогон не закончен и не записан\n";
-            return exitStatusForSignal(stoppedBy);
-        }
-        console.err << " после " << result.runs.size() << " из " << options.repeat
+        if (firstRunSlow(result.runs)) mergeWarnings(result.warnings, {warning::kWarmUp});
+        if (stoppedBy == 0) return deliverFinished(options, result, console, kExitFinished);
+        console.err << "quorvel-cli: остановлено сигналом " << signalName(stoppedBy) << " после "
+                    << result.runs.size() << " из " << options.repeat
                     << " прогонов; итог законченных\n";
-    }
-
-    if (!deliverReport(options, result, console)) {
-        console.err << "quorvel-cli: не удалось вывести результат\n";
-        return kExitOutputLost;
-    }
-    return stoppedBy != 0 ? exitStatusForSignal(stoppedBy) : kExitFinished;
+        return deliverFinished(options, result, console, exitStatusForSignal(stoppedBy));
+    });
 }

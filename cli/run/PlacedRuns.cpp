@@ -2,61 +2,32 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <system_error>
+#include <optional>
 
-#include <poll.h>
-#include <pthread.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include "bench/Affinity.h"
-#include "cli/ExitStatus.h"
-#include "bench/FloatingPointError.h"
-#include "bench/KernelCheck.h"
 #include "bench/ParallelRun.h"
-#include "host/ProbingEngine.h"
-#include "cli/terminal/Progress.h"
-#include "bench/ReferenceProcessors.h"
-#include "cli/delivery/Delivery.h"
-#include "cli/run/ResultStamp.h"
 #include "bench/Score.h"
-#include "cli/terminal/StopSignals.h"
+#include "cli/ExitStatus.h"
+#include "cli/delivery/Delivery.h"
+#include "cli/run/FinishedRun.h"
 #include "cli/run/TerminalWindow.h"
-#include "result/Warnings.h"
+#include "cli/terminal/Progress.h"
+#include "cli/terminal/StopSignals.h"
+#include "host/ProbingEngine.h"
 
 namespace {
 
-Result placedResult(const CliOptions& options, ConditionsProbe& probe) {
-    Result result;
-    result.version = QUORVEL_VERSION;
-    result.cpu = probe.readCpu();
-    const ReferenceProcessor& reference = kReferenceProcessors[options.reference];
-    result.reference = {std::string(reference.name), reference.scores()};
-    stampResult(result, options, std::chrono::system_clock::now(), readHostIdentity());
-    return result;
-}
-
 // One calibrated run with the conditions read around its kernels, added to the result.
 const SingleRun& makeRun(TerminalWindow& window, ConditionsProbe& probe, Progress& progress,
-                         Result& result) {
+                         Result& result, const Console& console) {
     probe.start();
     window.start();
     progress.accepted(window.k(), window.acceptedSeconds(), 1, 1);
-    SingleRun run;
-    run.k = window.k();
-    run.elapsedSeconds = static_cast<double>(window.acceptedSeconds());
-    run.scores = {window.barLength(Series::Integer), window.barLength(Series::Double),
-                  window.barLength(Series::Real48)};
-    run.conditions = probe.conditions();
-    run.warnings = warningsFor(result.cpu, *run.conditions);
-    if (!result.conditions) result.conditions = run.conditions;
-    mergeWarnings(result.warnings, run.warnings);
-    result.runs.push_back(run);
-    return result.runs.back();
+    return addAcceptedRun(result, window, probe, nullptr, console);
 }
 
 void sayNoRecord(const Console& console, const char* option) {
@@ -72,7 +43,7 @@ struct PlacedRun {
         : progress(console.err, console.errIsTerminal),
           probing(engine, probe),
           window(probing, noLog, progress),
-          result(placedResult(options, probe)) {
+          result(newResult(options, probe, nullptr)) {
         sayNoRecord(console, option);
     }
 
@@ -87,35 +58,6 @@ bool pinOrSay(int cpu, const Console& console) {
     if (pinToCpu(cpu)) return true;
     console.err << "quorvel-cli: ЦП " << cpu << " недоступен: " << std::strerror(errno) << '\n';
     return false;
-}
-
-// Ends every way a run can fail in the same statuses as an ordinary run.
-template <typename Body>
-int guarded(const CliOptions& options, Result& result, const Console& console, Body body) {
-    try {
-        return body();
-    } catch (const FloatingPointError& error) {
-        console.err << "quorvel-cli: " << error.what() << '\n';
-        return kExitFloatingPointError;
-    } catch (const KernelMiscount& error) {
-        reportMiscount(error, options, result, console);
-        return kExitKernelMiscount;
-    } catch (const StopRequested& stop) {
-        // Between the kernels of a single run, which then counts for nothing.
-        console.err << "quorvel-cli: остановлено сигналом " << signalName(stop.signal())
-                    << ", прогон не закончен\n";
-        return exitStatusForSignal(stop.signal());
-    } catch (const std::system_error& error) {
-        // A CPU that went offline after the command line was checked.
-        console.err << "quorvel-cli: " << error.what() << '\n';
-        return kExitBadCommandLine;
-    }
-}
-
-int deliver(const CliOptions& options, const Result& result, const Console& console) {
-    if (deliverReport(options, result, console)) return kExitFinished;
-    console.err << "quorvel-cli: не удалось вывести результат\n";
-    return kExitOutputLost;
 }
 
 std::optional<std::int64_t> kernelScore(const ParallelRun::Thread& thread, std::size_t kernel) {
@@ -141,25 +83,6 @@ ThreadsRun threadsRun(const std::vector<ParallelRun::Thread>& threads, int k, co
     return run;
 }
 
-// Waits for the threads with SIGINT and SIGTERM held back, so that either arrives here as data
-// rather than killing the process in the middle of the report. Returns the signal, or 0 when
-// the threads ended.
-int waitForThreadsOrSignal(const ParallelRun& run, int signals) {
-    pollfd ready[2] = {{signals, POLLIN, 0}, {run.endedDescriptor(), POLLIN, 0}};
-    for (;;) {
-        if (poll(ready, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            return 0;  // cannot wait for a signal: wait for the threads instead
-        }
-        if (ready[0].revents & POLLIN) {
-            signalfd_siginfo info{};
-            if (read(signals, &info, sizeof info) == sizeof info)
-                return static_cast<int>(info.ssi_signo);
-        }
-        if (ready[1].revents & POLLIN) return 0;
-    }
-}
-
 }  // namespace
 
 std::string placementError(const CliOptions& options, const std::vector<int>& cpus) {
@@ -171,6 +94,13 @@ std::string placementError(const CliOptions& options, const std::vector<int>& cp
                " потоков больше, чем работающих ЦП (" + std::to_string(cpus.size()) + ")";
     if ((options.threads || options.eachCpu) && cpus.empty())
         return "не удалось узнать, какие ЦП работают";
+    return {};
+}
+
+std::string placeProcess(const CliOptions& options, const std::vector<int>& cpus) {
+    if (std::string error = placementError(options, cpus); !error.empty()) return error;
+    if (options.cpu && !pinToCpu(*options.cpu))
+        return "--cpu: ЦП " + std::to_string(*options.cpu) + " недоступен: " + std::strerror(errno);
     return {};
 }
 
@@ -186,14 +116,15 @@ int runEachCpu(const CliOptions& options, RunEngine& engine, ConditionsProbe& pr
     Progress& progress = placed.progress;
     TerminalWindow& window = placed.window;
     Result& result = placed.result;
-    return guarded(options, result, console, [&]() -> int {
+    return endOnFailure(options, result, console, "прогон не закончен", [&]() -> int {
         std::vector<CpuRun> perCpu;
         int stoppedBy = 0;
         for (std::size_t i = 0; i < cpus.size() && stoppedBy == 0; ++i) {
             if (!pinOrSay(cpus[i], console)) return kExitBadCommandLine;
             console.err << "ЦП " << cpus[i] << " (" << i + 1 << " из " << cpus.size() << ")\n";
             try {
-                perCpu.push_back({cpus[i], makeRun(window, probe, progress, result).scores, {}});
+                perCpu.push_back(
+                    {cpus[i], makeRun(window, probe, progress, result, console).scores, {}});
             } catch (const StopRequested& stop) {
                 if (perCpu.empty()) throw;
                 stoppedBy = stop.signal();
@@ -204,8 +135,8 @@ int runEachCpu(const CliOptions& options, RunEngine& engine, ConditionsProbe& pr
         }
         setSharesOfBest(perCpu);
         result.perCpu = perCpu;
-        const int status = deliver(options, result, console);
-        return stoppedBy != 0 && status == kExitFinished ? exitStatusForSignal(stoppedBy) : status;
+        return deliverFinished(options, result, console,
+                               stoppedBy != 0 ? exitStatusForSignal(stoppedBy) : kExitFinished);
     });
 }
 
@@ -215,24 +146,19 @@ int runThreads(const CliOptions& options, RunEngine& engine, ConditionsProbe& pr
     Progress& progress = placed.progress;
     TerminalWindow& window = placed.window;
     Result& result = placed.result;
-    return guarded(options, result, console, [&]() -> int {
+    return endOnFailure(options, result, console, "прогон не закончен", [&]() -> int {
         if (!pinOrSay(cpus.front(), console)) return kExitBadCommandLine;
         console.err << "Одиночный прогон на ЦП " << cpus.front() << '\n';
-        const Scores single = makeRun(window, probe, progress, result).scores;
+        const Scores single = makeRun(window, probe, progress, result, console).scores;
         const std::uint8_t k = window.k();
 
-        sigset_t stop;
-        sigemptyset(&stop);
-        sigaddset(&stop, SIGINT);
-        sigaddset(&stop, SIGTERM);
-        sigset_t previous;
-        pthread_sigmask(SIG_BLOCK, &stop, &previous);
-        const int signals = signalfd(-1, &stop, SFD_CLOEXEC);
-
+        // Held back while the threads run, so that a signal arrives here rather than ending the
+        // process in the middle of the report.
+        std::optional<StopSignalsAsData> signals(std::in_place);
         console.err << "k = " << int{k} << ": потоков сразу: " << cpus.size() << '\n';
         console.err.flush();
         ParallelRun run(engine, cpus, k);
-        const int signal = signals >= 0 ? waitForThreadsOrSignal(run, signals) : 0;
+        const int signal = signals->waitForSignalOr(run.endedDescriptor());
         if (signal != 0) {
             // The kernels cannot be stopped halfway; the process ends under them, after the
             // report of what they finished.
@@ -240,16 +166,15 @@ int runThreads(const CliOptions& options, RunEngine& engine, ConditionsProbe& pr
             result.threads = threadsRun(run.finished(), k, single, true);
             console.err << "quorvel-cli: прервано сигналом " << signalName(signal)
                         << ", показано то, что успело закончиться\n";
-            deliverReport(options, result, console);
+            deliverResult(options, result, console);
             console.out.flush();
             console.err.flush();
             std::fflush(nullptr);
             _exit(exitStatusForSignal(signal));
         }
-        if (signals >= 0) close(signals);
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        signals.reset();  // the threads have ended: a signal now finds nothing left to stop
         run.wait();
         result.threads = threadsRun(run.finished(), k, single, false);
-        return deliver(options, result, console);
+        return deliverFinished(options, result, console, kExitFinished);
     });
 }

@@ -7,6 +7,13 @@
 #include "bench/BenchmarkRun.h"
 #include "cli/terminal/Progress.h"
 
+// The log of a window whose runs write no record: --no-log, and the placed runs, which keep
+// none.
+class NoLog : public RunLog {
+public:
+    void append(const std::string&, const std::string&, const std::string&) override {}
+};
+
 // The console's face of the benchmark run. Like the main window it owns the workload factor,
 // starting at 2 and kept from one run to the next, and start() is its Start command: a run
 // too short to accept restarts itself through restartAsClick(), nested inside the first, as a

@@ -1,8 +1,13 @@
 #include "cli/terminal/StopSignals.h"
 
+#include <cerrno>
 #include <csignal>
 
+#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,4 +64,32 @@ StopSignalsHeld::StopSignalsHeld() {
 
 StopSignalsHeld::~StopSignalsHeld() {
     sigprocmask(SIG_SETMASK, &saved_, nullptr);
+}
+
+StopSignalsAsData::StopSignalsAsData() {
+    const sigset_t set = stopSet();
+    pthread_sigmask(SIG_BLOCK, &set, &saved_);
+    signals_ = signalfd(-1, &set, SFD_CLOEXEC);
+}
+
+StopSignalsAsData::~StopSignalsAsData() {
+    if (signals_ >= 0) close(signals_);
+    pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+}
+
+int StopSignalsAsData::waitForSignalOr(int descriptor) const {
+    if (signals_ < 0) return 0;
+    pollfd ready[2] = {{signals_, POLLIN, 0}, {descriptor, POLLIN, 0}};
+    for (;;) {
+        if (poll(ready, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return 0;  // cannot wait for a signal: the descriptor's wait is the caller's
+        }
+        if (ready[0].revents & POLLIN) {
+            signalfd_siginfo info{};
+            if (read(signals_, &info, sizeof info) == sizeof info)
+                return static_cast<int>(info.ssi_signo);
+        }
+        if (ready[1].revents & POLLIN) return 0;
+    }
 }

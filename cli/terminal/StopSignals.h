@@ -47,6 +47,25 @@ private:
     sigset_t saved_;
 };
 
+// SIGINT and SIGTERM as data for a scope, while threads that must not be interrupted run: both
+// blocked in the calling thread and in every thread it starts meanwhile, and readable from a
+// descriptor instead. A signal that nobody waited for is handled when the scope ends.
+class StopSignalsAsData {
+public:
+    StopSignalsAsData();
+    ~StopSignalsAsData();
+    StopSignalsAsData(const StopSignalsAsData&) = delete;
+    StopSignalsAsData& operator=(const StopSignalsAsData&) = delete;
+
+    // Waits until a stop signal arrives or descriptor becomes readable: the signal, or 0 for
+    // the descriptor, and also when no signal can be waited for.
+    int waitForSignalOr(int descriptor) const;
+
+private:
+    sigset_t saved_;
+    int signals_;  // the signalfd, or -1
+};
+
 // The name a message gives the stop signal.
 inline const char* signalName(int signal) {
     switch (signal) {

@@ -34,7 +34,7 @@ struct Delivered {
 
 Delivered deliver(const CliOptions& options) {
     std::ostringstream out, err;
-    const bool ok = deliverReport(options, sampleResult(), {out, err, false});
+    const bool ok = deliverResult(options, sampleResult(), {out, err, false});
     return {ok, out.str(), err.str()};
 }
 

@@ -1,12 +1,11 @@
 #include "cli/Options.h"
 
-#include <charconv>
-
 #include <getopt.h>
 
-#include "cli/delivery/PushGateway.h"
-#include "common/Quoted.h"
 #include "bench/ReferenceProcessors.h"
+#include "cli/delivery/PushGateway.h"
+#include "common/ParseNumber.h"
+#include "common/Quoted.h"
 
 namespace {
 
@@ -47,15 +46,6 @@ constexpr option kLongOptions[] = {
 
 // The leading ':' makes getopt_long tell a missing value from an unknown option.
 constexpr const char* kShortOptions = ":h";
-
-template <typename Number>
-std::optional<Number> wholeNumber(std::string_view text) {
-    Number value{};
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || stop != end) return std::nullopt;
-    return value;
-}
 
 // getopt_long accepts any unambiguous abbreviation; this names the options that an ambiguous
 // one could mean.
@@ -124,7 +114,7 @@ std::string placementConflict(const CliOptions& options) {
 }  // namespace
 
 std::optional<std::size_t> findReference(std::string_view text) {
-    if (const auto index = wholeNumber<std::size_t>(text))
+    if (const auto index = parseNumber<std::size_t>(text))
         return *index < kReferenceProcessors.size() ? index : std::nullopt;
     for (std::size_t i = 0; i < kReferenceProcessors.size(); ++i)
         if (kReferenceProcessors[i].name == text) return i;
@@ -189,7 +179,7 @@ ParsedOptions parseOptions(int argc, char* argv[]) {
                 options.log = false;
                 break;
             case kRepeat:
-                if (const auto count = wholeNumber<unsigned>(optarg); count && *count > 0) {
+                if (const auto count = parseNumber<unsigned>(optarg); count && *count > 0) {
                     options.repeat = *count;
                     break;
                 }
@@ -197,7 +187,7 @@ ParsedOptions parseOptions(int argc, char* argv[]) {
                                quotedArgument(optarg);
                 return parsed;
             case kCpu:
-                if (const auto cpu = wholeNumber<int>(optarg); cpu && *cpu >= 0) {
+                if (const auto cpu = parseNumber<int>(optarg); cpu && *cpu >= 0) {
                     options.cpu = *cpu;
                     break;
                 }
@@ -211,7 +201,7 @@ ParsedOptions parseOptions(int argc, char* argv[]) {
                     options.threads = kAllCpus;
                     break;
                 }
-                if (const auto count = wholeNumber<unsigned>(optarg); count && *count > 0) {
+                if (const auto count = parseNumber<unsigned>(optarg); count && *count > 0) {
                     options.threads = *count;
                     break;
                 }

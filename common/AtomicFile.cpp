@@ -5,8 +5,8 @@
 
 #include <cerrno>
 #include <random>
-#include <utility>
 
+#include "common/FileDescriptor.h"
 #include "common/SystemMessage.h"
 
 namespace {
@@ -15,21 +15,6 @@ namespace {
 std::string reason(const char* what) {
     return std::string(what) + ": " + systemMessage(errno);
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
 
 bool writeAll(int fd, const std::string& contents) {
     std::size_t done = 0;
@@ -61,7 +46,7 @@ std::string writeFileAtomically(const std::filesystem::path& path, const std::st
             return reason("не удалось создать временный файл рядом с ним");
     }
     if (fd < 0) return reason("не удалось создать временный файл рядом с ним");
-    Descriptor file(fd);
+    FileDescriptor file(fd);
 
     std::string failure;
     if (!writeAll(file.get(), contents))
@@ -77,7 +62,7 @@ std::string writeFileAtomically(const std::filesystem::path& path, const std::st
         return failure;
     }
     // The rename itself lasts once the directory is on disk; the file is whole either way.
-    const Descriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());
     return {};
 }

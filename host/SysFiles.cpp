@@ -1,7 +1,8 @@
 #include "host/SysFiles.h"
 
-#include <charconv>
 #include <fstream>
+
+#include "common/ParseNumber.h"
 
 namespace {
 
@@ -10,15 +11,6 @@ std::optional<std::string> trimmed(std::string_view text) {
     if (first == std::string_view::npos) return std::nullopt;
     const auto last = text.find_last_not_of(" \t\r\n");
     return std::string(text.substr(first, last - first + 1));
-}
-
-template <typename Number>
-std::optional<Number> wholeNumber(std::string_view text) {
-    Number value{};
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || stop != end) return std::nullopt;
-    return value;
 }
 
 }  // namespace
@@ -32,7 +24,7 @@ std::optional<std::string> readFirstLine(const std::filesystem::path& path) {
 
 std::optional<std::int64_t> readInteger(const std::filesystem::path& path) {
     const auto line = readFirstLine(path);
-    return line ? wholeNumber<std::int64_t>(*line) : std::nullopt;
+    return line ? parseNumber<std::int64_t>(*line) : std::nullopt;
 }
 
 std::optional<std::vector<int>> parseCpuList(std::string_view text) {
@@ -45,9 +37,9 @@ std::optional<std::vector<int>> parseCpuList(std::string_view text) {
         const std::string_view item = rest.substr(0, comma);
         rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
         const auto dash = item.find('-');
-        const auto first = wholeNumber<int>(item.substr(0, dash));
+        const auto first = parseNumber<int>(item.substr(0, dash));
         const auto last =
-            dash == std::string_view::npos ? first : wholeNumber<int>(item.substr(dash + 1));
+            dash == std::string_view::npos ? first : parseNumber<int>(item.substr(dash + 1));
         if (!first || !last || *last < *first || *last - *first > 65535) return std::nullopt;
         for (int cpu = *first; cpu <= *last; ++cpu) cpus.push_back(cpu);
     }

@@ -1,23 +1,11 @@
 #include "host/ThreadState.h"
 
-#include <charconv>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
+#include "common/ParseNumber.h"
 #include "host/SysFiles.h"
-
-namespace {
-
-template <typename Number>
-std::optional<Number> number(const std::string& text) {
-    Number value{};
-    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || stop != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
-}  // namespace
 
 std::string policyName(long policy) {
     switch (policy) {
@@ -54,13 +42,13 @@ ThreadState readThreadState(const std::filesystem::path& root) {
         const auto field = [&](std::size_t number) -> const std::string* {
             return number - 3 < fields.size() ? &fields[number - 3] : nullptr;
         };
-        if (const std::string* nice = field(19)) state.nice = number<int>(*nice);
-        if (const std::string* cpu = field(39)) state.cpu = number<int>(*cpu);
+        if (const std::string* nice = field(19)) state.nice = parseNumber<int>(*nice);
+        if (const std::string* cpu = field(39)) state.cpu = parseNumber<int>(*cpu);
         if (const std::string* policy = field(41))
-            if (const auto value = number<long>(*policy)) state.policy = policyName(*value);
+            if (const auto value = parseNumber<long>(*policy)) state.policy = policyName(*value);
     }
 
     if (const auto migrations = readKeyedValue(self / "sched", "se.nr_migrations"))
-        state.migrations = number<std::int64_t>(*migrations);
+        state.migrations = parseNumber<std::int64_t>(*migrations);
     return state;
 }

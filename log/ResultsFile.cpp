@@ -1,20 +1,20 @@
 #include "log/ResultsFile.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <memory>
 #include <stdexcept>
 
 #include <fcntl.h>
-#include <iconv.h>
 #include <locale.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/Charset.h"
+#include "common/LockedFile.h"
 #include "log/RecordLabels.h"
 
 namespace {
@@ -32,46 +32,29 @@ std::string formatNow(locale_t locale, const char* format) {
     return std::string(text, length);
 }
 
-using Converter = std::unique_ptr<void, int (*)(iconv_t)>;
-
-Converter openConverter(const char* to) {
-    const iconv_t converter = iconv_open(to, "UTF-8");
-    if (converter == reinterpret_cast<iconv_t>(-1))
+void requireConversion(const CharsetConverter& converter) {
+    if (!converter.ok())
         throw std::runtime_error(std::string("no Windows-1251 conversion: ") +
-                                 std::strerror(errno));
-    return Converter(converter, iconv_close);
-}
-
-// Converts the whole text, or stops at the first character that has no form in the target.
-bool convert(iconv_t converter, const std::string& utf8, std::string& out) {
-    char* in = const_cast<char*>(utf8.data());
-    std::size_t inLeft = utf8.size();
-    char buffer[256];
-    while (inLeft > 0) {
-        char* outPtr = buffer;
-        std::size_t outLeft = sizeof buffer;
-        const std::size_t done = iconv(converter, &in, &inLeft, &outPtr, &outLeft);
-        out.append(buffer, sizeof buffer - outLeft);
-        if (done == static_cast<std::size_t>(-1) && errno != E2BIG) return false;
-    }
-    return true;
+                                 std::strerror(converter.openError()));
 }
 
 // A character that Windows-1251 lacks is transliterated, or becomes "?", rather than costing
 // the record.
 std::string toWindows1251(const std::string& utf8) {
-    const Converter converter = openConverter("WINDOWS-1251//TRANSLIT");
+    using Stop = CharsetConverter::Stop;
+    CharsetConverter converter("WINDOWS-1251//TRANSLIT", "UTF-8");
+    requireConversion(converter);
     std::string out;
-    if (!convert(converter.get(), utf8, out))
+    if (const Stop stop = converter.convert(utf8, out).stop; stop != Stop::Finished)
         throw std::runtime_error(std::string("text has no Windows-1251 form: ") +
-                                 std::strerror(errno));
+                                 std::strerror(stop == Stop::Incomplete ? EINVAL : EILSEQ));
     return out;
 }
 
 bool hasWindows1251Form(const std::string& utf8) {
-    const Converter converter = openConverter("WINDOWS-1251");
-    std::string out;
-    return convert(converter.get(), utf8, out);
+    CharsetConverter converter("WINDOWS-1251", "UTF-8");
+    requireConversion(converter);
+    return converter.convertAll(utf8).has_value();
 }
 
 // The locale's text for one field of the stamp, or the C locale's where the locale has none
@@ -97,76 +80,51 @@ int retryOnSignal(const auto& call) {
 // Quorvel's writers hold the lock only while they write one record, so a lock held longer
 // than this belongs to something else; the append gives up rather than hang the program.
 constexpr int kLockAttempts = 500;
-constexpr long kLockPauseNanoseconds = 10'000'000;
-
-int lockExclusive(int fd) {
-    for (int attempt = 0;; ++attempt) {
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
-        // A file system without locks still takes the record, unshared.
-        if (errno == EOPNOTSUPP || errno == ENOLCK || errno == ENOSYS) return 0;
-        if (errno != EWOULDBLOCK && errno != EINTR) return errno;
-        if (attempt == kLockAttempts) return EWOULDBLOCK;
-        const timespec pause{0, kLockPauseNanoseconds};
-        nanosleep(&pause, nullptr);
-    }
-}
-
-bool isOpenable(mode_t mode) {
-    return S_ISREG(mode) || S_ISDIR(mode);  // a directory fails at open() with EISDIR
-}
+constexpr std::chrono::milliseconds kLockPause{10};
 
 struct OpenedFile {
-    int fd = -1;
-    bool created = false;  // by this append
-    off_t length = 0;      // before this append, read under the lock
-    AppendStatus failure;  // when fd < 0
+    FileDescriptor fd{};
+    bool created = false;    // by this append
+    off_t length = 0;        // before this append, read under the lock
+    AppendStatus failure{};  // when fd is not valid
 };
+
+AppendStatus openFailure(const OpenedRegularFile& opened) {
+    using Failure = OpenedRegularFile::Failure;
+    if (opened.failure == Failure::OpenFailed) return {Outcome::OpenFailed, opened.error};
+    return {Outcome::NotRegularFile};
+}
 
 // A removed or replaced file is opened again a few times; more would mean that something
 // keeps replacing it.
 constexpr int kOpenAttempts = 8;
 
 OpenedFile openLocked(const std::string& path) {
-    constexpr int kFlags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    OpenedFile file;
+    using Failure = OpenedRegularFile::Failure;
+    constexpr int kFlags = O_WRONLY | O_APPEND;
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-        struct stat named {};
-        // Opening a device can do something of its own, so nothing but a file is opened.
-        if (stat(path.c_str(), &named) == 0 && !isOpenable(named.st_mode))
-            return {.failure = {Outcome::NotRegularFile}};
-
-        file.created = false;
-        file.fd = open(path.c_str(), kFlags);
-        if (file.fd < 0 && errno == ENOENT) {
-            file.fd = open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
-            if (file.fd < 0 && errno == EEXIST) continue;  // another writer was first
-            file.created = file.fd >= 0;
+        OpenedRegularFile opened = openRegularFile(path, kFlags);
+        bool created = false;
+        if (opened.failure == Failure::OpenFailed && opened.error == ENOENT) {
+            opened = openRegularFile(path, kFlags | O_CREAT | O_EXCL, 0666);
+            if (opened.failure == Failure::OpenFailed && opened.error == EEXIST)
+                continue;  // another writer was first
+            created = opened.fd.valid();
         }
-        // ENXIO: a FIFO without a reader, or a socket, has taken the name since the stat.
-        if (file.fd < 0 && errno == ENXIO) return {.failure = {Outcome::NotRegularFile}};
-        if (file.fd < 0) return {.failure = {Outcome::OpenFailed, errno}};
+        if (!opened.fd.valid()) return {.failure = openFailure(opened)};
 
-        struct stat opened {};
-        if (fstat(file.fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-            close(file.fd);
-            return {.failure = {Outcome::NotRegularFile}};
-        }
-        // Writes to a regular file never block; the flag only served the open.
-        fcntl(file.fd, F_SETFL, O_WRONLY | O_APPEND);
-
-        if (const int error = lockExclusive(file.fd); error != 0) {
-            close(file.fd);
+        if (const int error =
+                lockFile(opened.fd.get(), FileLock::Exclusive, kLockAttempts, kLockPause);
+            error != 0)
             return {.failure = {Outcome::LockFailed, error}};
-        }
         // While this writer waited, another may have removed the file (after a failed first
         // record) or replaced it: a record appended to that one would be lost.
-        if (fstat(file.fd, &opened) == 0 && opened.st_nlink > 0 &&
-            stat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
-            named.st_ino == opened.st_ino) {
-            file.length = opened.st_size;
-            return file;
-        }
-        close(file.fd);
+        struct stat locked {
+        }, named{};
+        if (fstat(opened.fd.get(), &locked) == 0 && locked.st_nlink > 0 &&
+            stat(path.c_str(), &named) == 0 && named.st_dev == locked.st_dev &&
+            named.st_ino == locked.st_ino)
+            return {.fd = std::move(opened.fd), .created = created, .length = locked.st_size};
     }
     return {.failure = {Outcome::OpenFailed, EAGAIN}};
 }
@@ -193,10 +151,10 @@ int syncDirectoryOf(const std::string& path) {
 // something before (another writer's record). The name is removed only while it still names
 // this file: an editor may have saved another file under it meanwhile.
 bool undoAppend(const std::string& path, const OpenedFile& file) {
-    const bool cut = retryOnSignal([&] { return ftruncate(file.fd, file.length); }) == 0;
+    const bool cut = retryOnSignal([&] { return ftruncate(file.fd.get(), file.length); }) == 0;
     struct stat opened {
     }, named{};
-    if (cut && file.created && file.length == 0 && fstat(file.fd, &opened) == 0 &&
+    if (cut && file.created && file.length == 0 && fstat(file.fd.get(), &opened) == 0 &&
         stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
         opened.st_ino == named.st_ino)
         unlink(path.c_str());
@@ -234,7 +192,7 @@ AppendStatus appendLocked(const std::string& path, const OpenedFile& file,
     const FileSizeSignalHeld fileSizeSignal;
     std::size_t done = 0;
     while (done < record.size()) {
-        const ssize_t written = write(file.fd, record.data() + done, record.size() - done);
+        const ssize_t written = write(file.fd.get(), record.data() + done, record.size() - done);
         if (written < 0 && errno == EINTR) continue;
         if (written < 0) {
             const int error = errno;
@@ -243,7 +201,7 @@ AppendStatus appendLocked(const std::string& path, const OpenedFile& file,
         if (written == 0) return {Outcome::ShortWrite, 0, !undoAppend(path, file)};
         done += static_cast<std::size_t>(written);
     }
-    if (retryOnSignal([&] { return fdatasync(file.fd); }) != 0 ||
+    if (retryOnSignal([&] { return fdatasync(file.fd.get()); }) != 0 ||
         (file.created && syncDirectoryOf(path) != 0)) {
         const int error = errno;
         return {Outcome::SyncFailed, error, !undoAppend(path, file)};
@@ -285,10 +243,8 @@ AppendStatus appendRecord(const std::string& path, const RecordStamp& stamp,
     }
 
     const OpenedFile file = openLocked(path);
-    if (file.fd < 0) return file.failure;
-    const AppendStatus status = appendLocked(path, file, record);
-    close(file.fd);  // also releases the lock
-    return status;
+    if (!file.fd.valid()) return file.failure;
+    return appendLocked(path, file, record);  // closing the file releases the lock
 }
 
 void ResultsFile::append(const std::string& integerScore, const std::string& doubleScore,

@@ -2,17 +2,18 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
 #include <fcntl.h>
 #include <langinfo.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include "common/FileRead.h"
+#include "common/LockedFile.h"
+#include "common/ParseNumber.h"
 #include "log/RecordLabels.h"
 #include "log/Windows1251.h"
 
@@ -23,7 +24,7 @@ constexpr std::string_view kClosingLine = kRecordClosingLine;
 
 // Quorvel's writers hold their lock for one record and its flush to disk.
 constexpr int kLockAttempts = 200;
-constexpr useconds_t kLockPause = 10'000;  // 200 times 10 ms: two seconds
+constexpr std::chrono::milliseconds kLockPause{10};  // 200 times: two seconds
 
 using LocaleHandle = std::shared_ptr<std::remove_pointer_t<locale_t>>;
 
@@ -62,14 +63,6 @@ std::vector<Line> splitLines(std::string_view text) {
 
 bool isHeader(const Line& line) {
     return line.text.starts_with(kHeader);
-}
-
-std::optional<std::int64_t> decimal(std::string_view text) {
-    std::int64_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
-    return value;
 }
 
 // Whether all of text follows the pattern.
@@ -156,7 +149,8 @@ std::optional<SkippedRecord::Reason> parseRecord(const std::vector<Line>& lines,
             if (text != kClosingLine) damage = SkippedRecord::Reason::UnexpectedLine;
         } else if (!text.starts_with(kScoreLabels[used - 1])) {
             damage = SkippedRecord::Reason::UnexpectedLine;
-        } else if (const auto value = decimal(text.substr(kScoreLabels[used - 1].size()))) {
+        } else if (const auto value =
+                       parseNumber<std::int64_t>(text.substr(kScoreLabels[used - 1].size()))) {
             run.scores[used - 1] = *value;
         } else {
             damage = SkippedRecord::Reason::BadScore;
@@ -207,53 +201,47 @@ class LockedFile {
 public:
     explicit LockedFile(const std::string& path) : path_(path) {
         using Code = ResultsReadError::Code;
-        fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd_ < 0) throw ResultsReadError(Code::OpenFailed, errno, path);
-        struct stat status {};
-        if (fstat(fd_, &status) != 0) fail(Code::ReadFailed, errno);
-        if (!S_ISREG(status.st_mode)) fail(Code::NotRegularFile, 0);
-        for (int attempt = 0;; ++attempt) {
-            if (flock(fd_, LOCK_SH | LOCK_NB) == 0) break;
-            if (errno == EINTR) continue;
-            if (errno != EWOULDBLOCK) fail(Code::ReadFailed, errno);
-            if (attempt == kLockAttempts) fail(Code::Busy, 0);
-            usleep(kLockPause);
+        using Failure = OpenedRegularFile::Failure;
+        OpenedRegularFile opened = openRegularFile(path, O_RDONLY);
+        switch (opened.failure) {
+            case Failure::None:
+                break;
+            case Failure::NotRegularFile:
+                fail(Code::NotRegularFile, 0);
+            case Failure::OpenFailed:
+                fail(Code::OpenFailed, opened.error);
+            case Failure::StatFailed:
+                fail(Code::ReadFailed, opened.error);
         }
+        fd_ = std::move(opened.fd);
+        const int error = lockFile(fd_.get(), FileLock::Shared, kLockAttempts, kLockPause);
+        if (error == EWOULDBLOCK) fail(Code::Busy, 0);
+        if (error != 0) fail(Code::ReadFailed, error);
         // The size once locked: no Quorvel writer adds to it while the lock is held.
-        if (fstat(fd_, &status) != 0) fail(Code::ReadFailed, errno);
+        struct stat status {};
+        if (fstat(fd_.get(), &status) != 0) fail(Code::ReadFailed, errno);
         size_ = static_cast<std::uint64_t>(status.st_size);
     }
-    ~LockedFile() { close(fd_); }
-    LockedFile(const LockedFile&) = delete;
-    LockedFile& operator=(const LockedFile&) = delete;
 
     std::uint64_t size() const { return size_; }
 
-    // The bytes from offset to the size the file had when locked.
+    // The bytes from offset to the size the file had when locked, fewer where a program that
+    // does not lock has cut the file short since.
     std::string readFrom(std::uint64_t offset) {
-        std::string bytes(size_ - offset, '\0');
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t got = pread(fd_, bytes.data() + done, bytes.size() - done,
-                                      static_cast<off_t>(offset + done));
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) fail(ResultsReadError::Code::ReadFailed, errno);
-            if (got == 0) break;  // cut short by a program that does not lock
-            done += static_cast<std::size_t>(got);
-        }
-        bytes.resize(done);
+        std::string bytes;
+        if (const int error = readRange(fd_.get(), offset, size_ - offset, bytes))
+            fail(ResultsReadError::Code::ReadFailed, error);
         return bytes;
     }
 
 private:
     [[noreturn]] void fail(ResultsReadError::Code code, int error) {
-        close(fd_);
-        fd_ = -1;
+        fd_.reset();
         throw ResultsReadError(code, error, path_);
     }
 
     std::string path_;
-    int fd_ = -1;
+    FileDescriptor fd_;
     std::uint64_t size_ = 0;
 };
 

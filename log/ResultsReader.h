@@ -99,7 +99,8 @@ private:
 // The file's records. Only a regular file is read: it is opened without blocking (a FIFO
 // without a writer would otherwise hang the reader) and held under a shared lock, so that
 // Quorvel's writers never add a record halfway through the read; a writer that holds the lock
-// for more than two seconds makes the read fail as busy. Throws ResultsReadError.
+// for more than two seconds makes the read fail as busy. On a file system without locks the
+// file is read unlocked, as the writers then write it. Throws ResultsReadError.
 ResultsHistory readResults(const std::string& path, const StampPatterns& patterns);
 
 // The last `count` runs of the file, read from its end so that a long file costs no more than

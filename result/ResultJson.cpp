@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <unistd.h>
+
+#include "common/FileDescriptor.h"
+#include "common/FileRead.h"
 
 namespace {
 
@@ -418,21 +420,11 @@ Result readResult(std::string_view text) {
 
 Result readResultFile(const std::filesystem::path& path) {
     // POSIX calls, so that a directory or an unreadable file is named by its errno.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw ResultError(std::string("не удалось открыть файл: ") + std::strerror(errno));
+    const FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid())
+        throw ResultError(std::string("не удалось открыть файл: ") + std::strerror(errno));
     std::string contents;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got == 0) break;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            close(fd);
-            throw ResultError(std::string("не удалось прочитать файл: ") + std::strerror(error));
-        }
-        contents.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(fd);
+    if (const int error = readToEnd(fd.get(), contents); error != 0)
+        throw ResultError(std::string("не удалось прочитать файл: ") + std::strerror(error));
     return readResult(contents);
 }

@@ -1,6 +1,5 @@
 #include "cli/commands/CompareCommand.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -9,6 +8,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/commands/CommandOptions.h"
 #include "cli/formats/NumberText.h"
+#include "common/ParseNumber.h"
 #include "common/Quoted.h"
 #include "common/TextColumns.h"
 #include "result/Comparison.h"
@@ -31,12 +31,8 @@ struct CompareOptions {
 };
 
 std::optional<double> percent(std::string_view text) {
-    double value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value) || value < 0 ||
-        value > 100)
-        return std::nullopt;
+    const auto value = parseNumber<double>(text);
+    if (!value || !std::isfinite(*value) || *value < 0 || *value > 100) return std::nullopt;
     return value;
 }
 

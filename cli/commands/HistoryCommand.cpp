@@ -1,11 +1,11 @@
 #include "cli/commands/HistoryCommand.h"
 
-#include <charconv>
 #include <string_view>
 
 #include "cli/ExitStatus.h"
 #include "cli/commands/CommandOptions.h"
 #include "cli/terminal/OutputCharset.h"
+#include "common/ParseNumber.h"
 #include "common/Quoted.h"
 #include "log/ResultsFile.h"
 
@@ -28,10 +28,8 @@ struct HistoryOptions {
 };
 
 std::optional<std::size_t> positive(std::string_view text) {
-    std::size_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || stop != end || value == 0) return std::nullopt;
+    const auto value = parseNumber<std::size_t>(text);
+    if (!value || *value == 0) return std::nullopt;
     return value;
 }
 

@@ -1,14 +1,9 @@
 #include "cli/terminal/OutputCharset.h"
 
-#include <cerrno>
 #include <memory>
 #include <ostream>
 
-#include <iconv.h>
-
 namespace {
-
-const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
 // Swaps a stream's buffer and keeps its state: rdbuf() would clear a failure that the program
 // must still report.
@@ -21,11 +16,10 @@ void setBuffer(std::ostream& stream, std::streambuf* buffer) {
 }  // namespace
 
 CharsetConvertingBuffer::CharsetConvertingBuffer(std::streambuf& next, std::string_view charset)
-    : next_(next), converter_(iconv_open((std::string(charset) + "//TRANSLIT").c_str(), "UTF-8")) {}
+    : next_(next), converter_(std::string(charset) + "//TRANSLIT", "UTF-8") {}
 
 CharsetConvertingBuffer::~CharsetConvertingBuffer() {
     sync();
-    if (converter_ != kNoConverter) iconv_close(converter_);
 }
 
 CharsetConvertingBuffer::int_type CharsetConvertingBuffer::overflow(int_type c) {
@@ -47,32 +41,26 @@ int CharsetConvertingBuffer::sync() {
 }
 
 bool CharsetConvertingBuffer::convertPending() {
-    if (converter_ == kNoConverter) {  // the locale's set is unknown to iconv: as it is
+    if (!converter_.ok()) {  // the locale's set is unknown to iconv: as it is
         const auto size = static_cast<std::streamsize>(pending_.size());
         const bool whole = next_.sputn(pending_.data(), size) == size;
         pending_.clear();
         return whole;
     }
+    using Stop = CharsetConverter::Stop;
     std::string out;
-    char* in = pending_.data();
-    std::size_t inLeft = pending_.size();
-    char buffer[1024];
-    while (inLeft > 0) {
-        char* outPtr = buffer;
-        std::size_t outLeft = sizeof buffer;
-        const std::size_t result =
-            iconv(static_cast<iconv_t>(converter_), &in, &inLeft, &outPtr, &outLeft);
-        out.append(buffer, sizeof buffer - outLeft);
-        if (result != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
-        if (errno == EINVAL) break;  // an incomplete character: wait for the rest
+    std::string_view rest = pending_;
+    while (!rest.empty()) {
+        const CharsetConverter::Step step = converter_.convert(rest, out);
+        rest.remove_prefix(step.used);
+        if (step.stop != Stop::Invalid) break;  // done, or an incomplete character that waits
         // Not UTF-8, or a character with no form at all: one "?" for the whole sequence.
         out += '?';
         do {
-            ++in;
-            --inLeft;
-        } while (inLeft > 0 && (static_cast<unsigned char>(*in) & 0xC0) == 0x80);
+            rest.remove_prefix(1);
+        } while (!rest.empty() && (static_cast<unsigned char>(rest.front()) & 0xC0) == 0x80);
     }
-    pending_.erase(0, pending_.size() - inLeft);
+    pending_.erase(0, pending_.size() - rest.size());
     const auto size = static_cast<std::streamsize>(out.size());
     return next_.sputn(out.data(), size) == size;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/Charset.h"
+
 // The console's texts are UTF-8 inside the program. For a person they are printed in the
 // character set of outputCharset() (Terminal.h); JSON, metrics and every file stay UTF-8.
 
@@ -30,7 +32,7 @@ private:
     bool convertPending();  // all but an incomplete character at the end
 
     std::streambuf& next_;
-    void* converter_;
+    CharsetConverter converter_;
     std::string pending_;
 };
 

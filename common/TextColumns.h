@@ -20,3 +20,16 @@ inline std::string padLeft(std::string_view text, std::size_t width) {
     const std::size_t length = characters(text);
     return std::string(width > length ? width - length : 0, ' ') + std::string(text);
 }
+
+// The first width characters of a UTF-8 text, the last of them an ellipsis when cut.
+inline std::string shorten(std::string_view text, std::size_t width) {
+    if (characters(text) <= width) return std::string(text);
+    if (width == 0) return {};
+    std::size_t kept = 0, at = 0;
+    while (at < text.size() && kept < width - 1) {
+        ++at;
+        while (at < text.size() && (text[at] & 0xC0) == 0x80) ++at;
+        ++kept;
+    }
+    return std::string(text.substr(0, at)) + "…";
+}

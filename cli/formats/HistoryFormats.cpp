@@ -4,10 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "bench/Captions.h"
 #include "cli/formats/NumberText.h"
-#include "common/TextColumns.h"
+#include "common/TextTable.h"
 
 namespace {
 
@@ -19,22 +20,18 @@ constexpr std::string_view kEighths[] = {"▏", "▎", "▍", "▌", "▋", "▊
 constexpr std::string_view kFullBlock = "█";
 constexpr std::size_t kNarrowestBar = 10;
 
-// Where a run's date and time are texts of another length, the columns widen to the longest.
-struct Columns {
-    std::size_t place = 1, date = 10, time = 8;
-    explicit Columns(const ResultsHistory& history) {
-        for (const HistoryRun& run : history.runs) {
-            place = std::max(place, std::to_string(run.place).size());
-            date = std::max(date, characters(run.shownDate()));
-            time = std::max(time, characters(run.shownTime()));
-        }
-    }
-    std::string stamp(const HistoryRun& run) const {
-        return padLeft(std::to_string(run.place), place) + "  " + padRight(run.shownDate(), date) +
-               "  " + padRight(run.shownTime(), time);
-    }
-    std::size_t stampWidth() const { return place + date + time + 4; }
-};
+// A run's place, date and time before its scores and before each of its bars. Where a run's
+// date and time are texts of another length, the columns widen to the longest; as every table
+// holds the same runs, the stamps line up in all of them.
+std::vector<TextColumn> withStamp(std::vector<TextColumn> after) {
+    after.insert(after.begin(), {{Align::Right, 1}, {Align::Left, 10}, {Align::Left, 8}});
+    return after;
+}
+
+std::vector<std::string> stamped(const HistoryRun& run, std::vector<std::string> after) {
+    after.insert(after.begin(), {std::to_string(run.place), run.shownDate(), run.shownTime()});
+    return after;
+}
 
 std::string bar(std::int64_t value, std::int64_t highest, std::size_t width, bool blocks) {
     if (highest <= 0 || value <= 0) return {};
@@ -57,23 +54,22 @@ std::string change(std::int64_t first, std::int64_t last) {
     return text;
 }
 
-void printBars(std::ostream& out, const ResultsHistory& history, const Columns& columns,
-               std::size_t score, const TextLayout& layout) {
+void printBars(std::ostream& out, const ResultsHistory& history, std::size_t score,
+               const TextLayout& layout) {
+    constexpr std::size_t kBar = 3;  // after the stamp
+    TextTable table{.columns = withStamp({{Align::Left}, {Align::Right, 1, " "}})};
     std::int64_t highest = 0;
-    std::size_t valueWidth = 1;
     for (const HistoryRun& run : history.runs) {
         highest = std::max(highest, run.scores[score]);
-        valueWidth = std::max(valueWidth, std::to_string(run.scores[score]).size());
+        table.rows.push_back(stamped(run, {"", std::to_string(run.scores[score])}));
     }
-    const std::size_t used = columns.stampWidth() + 2 + 1 + valueWidth;
-    const std::size_t width =
-        layout.columns > used + kNarrowestBar ? layout.columns - used : kNarrowestBar;
-    out << captionLabel(kCaptions[score]) << '\n';
-    for (const HistoryRun& run : history.runs) {
-        const std::string drawn = bar(run.scores[score], highest, width, layout.blocks);
-        out << columns.stamp(run) << "  " << padRight(drawn, width) << ' '
-            << padLeft(std::to_string(run.scores[score]), valueWidth) << '\n';
-    }
+    // The bars take what the stamp and the score leave of the line, but no less than
+    // kNarrowestBar, and the highest score's fills it.
+    const std::size_t width = table.room(kBar, layout.columns, kNarrowestBar);
+    table.columns[kBar].minimum = width;
+    for (std::size_t i = 0; i < history.runs.size(); ++i)
+        table.rows[i][kBar] = bar(history.runs[i].scores[score], highest, width, layout.blocks);
+    out << captionLabel(kCaptions[score]) << '\n' << table.text();
 }
 
 }  // namespace
@@ -87,33 +83,30 @@ void printHistory(std::ostream& out, const ResultsHistory& history, const std::s
     out << "Файл: " << path << "\nПрогонов: " << history.runs.size()
         << ", от первого к последнему\n\n";
 
-    const Columns columns(history);
-    constexpr std::size_t kScoreWidth = 10;
-    out << padLeft("№", columns.place) << "  " << padRight("Дата", columns.date) << "  "
-        << padRight("Время", columns.time);
-    for (std::string_view name : kScoreHeads) out << padLeft(name, kScoreWidth);
-    out << '\n';
-    for (const HistoryRun& run : history.runs) {
-        out << columns.stamp(run);
-        for (std::int64_t score : run.scores) out << padLeft(std::to_string(score), kScoreWidth);
-        out << '\n';
-    }
+    const TextColumn scoreColumn{Align::Right, 10, ""};
+    TextTable runs{.columns = withStamp({scoreColumn, scoreColumn, scoreColumn}),
+                   .rows = {{"№", "Дата", "Время"}}};
+    for (std::string_view name : kScoreHeads) runs.rows[0].emplace_back(name);
+    for (const HistoryRun& run : history.runs)
+        runs.rows.push_back(
+            stamped(run, {std::to_string(run.scores[0]), std::to_string(run.scores[1]),
+                          std::to_string(run.scores[2])}));
+    out << runs.text();
 
     for (std::size_t score = 0; score < 3; ++score) {
         out << '\n';
-        printBars(out, history, columns, score, layout);
+        printBars(out, history, score, layout);
     }
 
     if (history.runs.size() < 2) return;
     const HistoryRun& first = history.runs.front();
     const HistoryRun& last = history.runs.back();
     out << "\nИзменение от первого прогона к последнему:\n";
-    std::size_t labelWidth = 0;
-    for (Caption caption : kCaptions)
-        labelWidth = std::max(labelWidth, characters(captionLabel(caption)));
+    TextTable changes{.columns = {{Align::Left}, {Align::Right, 10, " "}}};
     for (std::size_t score = 0; score < 3; ++score)
-        out << padRight(captionLabel(kCaptions[score]), labelWidth + 1)
-            << padLeft(change(first.scores[score], last.scores[score]), kScoreWidth) << '\n';
+        changes.rows.push_back({std::string(captionLabel(kCaptions[score])),
+                                change(first.scores[score], last.scores[score])});
+    out << changes.text();
 }
 
 json historyJson(const ResultsHistory& history) {

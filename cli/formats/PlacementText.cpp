@@ -1,9 +1,10 @@
 #include "cli/formats/PlacementText.h"
-#include "cli/formats/NumberText.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "cli/formats/NumberText.h"
+#include "common/TextTable.h"
 
 namespace {
 
@@ -11,26 +12,21 @@ namespace {
 constexpr const char* kLegend =
     "32 бита — ALU (целочисленные вычисления), 64 бита — FPU (вычисления с плавающей точкой),\n"
     "48 бит — вычисления с плавающей точкой в ALU.\n";
-constexpr int kLabel = 14;
-constexpr int kColumn = 10;
 
-// Pads by characters; the labels are Cyrillic UTF-8.
-std::string pad(const std::string& text, int width, bool left) {
-    int length = 0;
-    for (const char c : text) length += (c & 0xC0) != 0x80;
-    const std::string spaces(static_cast<std::size_t>(width > length ? width - length : 0), ' ');
-    return left ? spaces + text : text + spaces;
+// The CPU or the row's name in 14 characters, then each value right-aligned in 10, under a
+// row of heads.
+TextTable labelledTable(std::vector<std::string> heads) {
+    TextTable table{.columns = {{Align::Left, 14}}};
+    table.columns.resize(heads.size() + 1, {Align::Right, 10, ""});
+    heads.insert(heads.begin(), "ЦП");
+    table.rows.push_back(std::move(heads));
+    return table;
 }
 
-void row(std::ostream& out, const std::string& label, const std::vector<std::string>& cells) {
-    out << pad(label, kLabel, false);
-    for (const std::string& cell : cells) out << pad(cell, kColumn, true);
-    out << '\n';
-}
-
+// A row of three values after its label; a missing value is a dash.
 template <typename Value, typename Text>
-std::vector<std::string> cells(const std::array<Value, 3>& values, Text text) {
-    std::vector<std::string> texts;
+std::vector<std::string> cells(std::string label, const std::array<Value, 3>& values, Text text) {
+    std::vector<std::string> texts{std::move(label)};
     for (const Value& value : values) texts.push_back(value ? text(*value) : std::string("—"));
     return texts;
 }
@@ -47,18 +43,19 @@ std::string ratioText(double ratio) {
 
 void printPerCpuReport(std::ostream& out, const Result& result) {
     out << "Оценки на каждом ЦП и их доля от лучшего ЦП:\n\n";
-    row(out, "ЦП",
-        {std::string(kScoreHeads[0]), "доля", std::string(kScoreHeads[1]), "доля",
-         std::string(kScoreHeads[2]), "доля"});
+    TextTable table =
+        labelledTable({std::string(kScoreHeads[0]), "доля", std::string(kScoreHeads[1]), "доля",
+                       std::string(kScoreHeads[2]), "доля"});
     for (const CpuRun& run : *result.perCpu) {
-        std::vector<std::string> line;
+        std::vector<std::string> row{std::to_string(run.cpu)};
         for (std::size_t i = 0; i < 3; ++i) {
-            line.push_back(scoreText(run.scores[i]));
-            line.push_back(ratioText(run.shareOfBest[i]));
+            row.push_back(scoreText(run.scores[i]));
+            row.push_back(ratioText(run.shareOfBest[i]));
         }
-        row(out, std::to_string(run.cpu), line);
+        table.rows.push_back(std::move(row));
     }
-    out << '\n' << kLegend << "В Quorvel.txt не записано: он хранит одиночные прогоны.\n";
+    out << table.text() << '\n'
+        << kLegend << "В Quorvel.txt не записано: он хранит одиночные прогоны.\n";
 }
 
 void printThreadsReport(std::ostream& out, const Result& result) {
@@ -66,16 +63,16 @@ void printThreadsReport(std::ostream& out, const Result& result) {
     out << "Потоков: " << threads.count << ", k = " << threads.k << ", каждый на своём ЦП";
     if (threads.interrupted) out << "; прервано, показано то, что закончилось";
     out << "\n\n";
-    row(out, "ЦП",
+    TextTable table = labelledTable(
         {std::string(kScoreHeads[0]), std::string(kScoreHeads[1]), std::string(kScoreHeads[2])});
     for (const ThreadScores& thread : threads.perThread)
-        row(out, std::to_string(thread.cpu), cells(thread.scores, scoreText));
-    out << '\n';
-    row(out, "Сумма", cells(threads.sum, scoreText));
-    row(out, "Один поток",
-        {scoreText(threads.single[0]), scoreText(threads.single[1]), scoreText(threads.single[2])});
-    row(out, "Эффективность", cells(threads.efficiency, ratioText));
-    out << '\n'
+        table.rows.push_back(cells(std::to_string(thread.cpu), thread.scores, scoreText));
+    table.rows.emplace_back();
+    table.rows.push_back(cells("Сумма", threads.sum, scoreText));
+    table.rows.push_back({"Один поток", scoreText(threads.single[0]), scoreText(threads.single[1]),
+                          scoreText(threads.single[2])});
+    table.rows.push_back(cells("Эффективность", threads.efficiency, ratioText));
+    out << table.text() << '\n'
         << kLegend
         << "Эффективность — сумма, делённая на число потоков и на оценку одного потока\n"
            "при том же k, измеренную перед ними; 1.00 — потоки не мешают друг другу.\n"

@@ -1,90 +1,34 @@
 #include "cli/formats/TextFormat.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "bench/Captions.h"
 #include "cli/formats/NumberText.h"
 #include "cli/formats/PlacementText.h"
-#include "common/TextColumns.h"
 #include "cli/formats/WarningLines.h"
+#include "common/TextTable.h"
 
 namespace {
 
 // Every line fits an 80-column terminal without reaching its last column, where some wrap.
 constexpr std::size_t kLineWidth = 79;
-constexpr std::size_t kGap = 2;  // before each number
 constexpr std::size_t kNarrowestLabel = 16;
 
-struct Row {
-    std::string_view label;
-    std::vector<std::string> cells;
-};
-
-// Splits text into lines of at most width characters at the given separator, which stays at
-// the start of the next line; empty when a piece alone is too long.
-std::vector<std::string> wrapAt(std::string_view text, std::string_view separator,
-                                std::size_t width) {
-    std::vector<std::string> lines{""};
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t next = std::min(text.find(separator, start + 1), text.size());
-        std::string_view piece = text.substr(start, next - start);
-        std::string& line = lines.back();
-        if (line.empty()) {
-            line = piece;
-        } else if (characters(line) + characters(piece) <= width) {
-            line += piece;
-        } else {
-            if (piece.starts_with(' ')) piece.remove_prefix(1);
-            lines.emplace_back(piece);
-        }
-        if (characters(lines.back()) > width) return {};
-        start = next;
+// Right-aligned columns of numbers after a column of captions. Where the table would be wider
+// than a line, the captions wrap, keeping what stands in parentheses together where they can, and
+// the numbers stand beside a caption's last line.
+TextTable numbersTable(const std::vector<std::string_view>& headers) {
+    TextTable table{.columns = {{Align::Left}},
+                    .rows = {{""}},
+                    .wrapping = Wrapping{0, {" (", " "}, kNarrowestLabel}};
+    for (const std::string_view header : headers) {
+        table.columns.push_back({Align::Right});
+        table.rows[0].emplace_back(header);
     }
-    return lines;
-}
-
-// A caption keeps its parenthesised parts whole where it can: "FPU (вычисления с плавающей
-// точкой)" over "(64 бита):", rather than a line that ends in "(64".
-std::vector<std::string> wrap(std::string_view text, std::size_t width) {
-    for (std::string_view separator : {" (", " "})
-        if (auto lines = wrapAt(text, separator, width); !lines.empty()) return lines;
-    return {std::string(text)};
-}
-
-// Right-aligned columns of numbers after a column of labels. Where the table would be wider
-// than a line, the labels wrap, and the numbers stand beside a label's last line.
-void printTable(std::ostream& out, const std::vector<std::string>& headers,
-                const std::vector<Row>& rows) {
-    std::vector<std::size_t> widths;
-    for (const std::string& header : headers) widths.push_back(characters(header));
-    std::size_t longestLabel = 0;
-    for (const Row& row : rows) {
-        longestLabel = std::max(longestLabel, characters(row.label));
-        for (std::size_t i = 0; i < row.cells.size() && i < widths.size(); ++i)
-            widths[i] = std::max(widths[i], characters(row.cells[i]));
-    }
-    std::size_t numbers = 0;
-    for (std::size_t& width : widths) numbers += width += kGap;
-    const std::size_t room =
-        numbers + kNarrowestLabel < kLineWidth ? kLineWidth - numbers : kNarrowestLabel;
-    const std::size_t labelWidth = std::min(longestLabel, room);
-
-    auto printCells = [&](std::string_view label, const std::vector<std::string>& cells) {
-        out << padRight(label, labelWidth);
-        for (std::size_t i = 0; i < cells.size() && i < widths.size(); ++i)
-            out << padLeft(cells[i], widths[i]);
-        out << '\n';
-    };
-    printCells("", headers);
-    for (const Row& row : rows) {
-        const std::vector<std::string> lines = wrap(row.label, labelWidth);
-        for (std::size_t i = 0; i + 1 < lines.size(); ++i) out << lines[i] << '\n';
-        printCells(lines.back(), row.cells);
-    }
+    return table;
 }
 
 void printLogLine(std::ostream& out, const Result& result) {
@@ -124,26 +68,25 @@ void printReport(std::ostream& out, const Result& result, bool withWarnings) {
     out << "Эталонный процессор: " << result.reference.name << '\n';
     if (several) out << "Медианы " << result.runs.size() << " прогонов:\n";
     out << '\n';
-    std::vector<Row> comparison;
+    TextTable comparison = numbersTable({"Ваш ЦП", "Эталон", "Отношение"});
     for (std::size_t i = 0; i < 3; ++i) {
         const double yours = summaries[i].median;
-        comparison.push_back({captionLabel(kCaptions[i]),
-                              {medianText(yours), std::to_string(reference[i]),
-                               fixed(yours / static_cast<double>(reference[i]), 2)}});
+        comparison.rows.push_back({std::string(captionLabel(kCaptions[i])), medianText(yours),
+                                   std::to_string(reference[i]),
+                                   fixed(yours / static_cast<double>(reference[i]), 2)});
     }
-    printTable(out, {"Ваш ЦП", "Эталон", "Отношение"}, comparison);
+    out << comparison.text(kLineWidth);
 
     if (several) {
         out << '\n';
-        std::vector<Row> spread;
+        TextTable spread = numbersTable({"Медиана", "Минимум", "Максимум", "Вариация"});
         for (std::size_t i = 0; i < 3; ++i) {
             const ScoreSummary& s = summaries[i];
-            spread.push_back(
-                {captionLabel(kCaptions[i]),
-                 {medianText(s.median), std::to_string(s.minimum), std::to_string(s.maximum),
-                  s.variation ? fixed(*s.variation * 100, 1) + " %" : "—"}});
+            spread.rows.push_back({std::string(captionLabel(kCaptions[i])), medianText(s.median),
+                                   std::to_string(s.minimum), std::to_string(s.maximum),
+                                   s.variation ? fixed(*s.variation * 100, 1) + " %" : "—"});
         }
-        printTable(out, {"Медиана", "Минимум", "Максимум", "Вариация"}, spread);
+        out << spread.text(kLineWidth);
     }
 
     out << '\n'

@@ -118,6 +118,51 @@ TEST_F(ReportCommandTest, FitsTheWidthShorteningTheCpuModelFirst) {
     EXPECT_EQ(lines(wide.out)[3].find("…"), std::string::npos);
 }
 
+// The table byte for byte: whole, shortened to 80 columns, and at its shortest, where every
+// column that gives way is down to its last minimum and the lines are still wider than 40.
+TEST_F(ReportCommandTest, TheTableAtEachWidth) {
+    const auto files = fleet();
+    const struct {
+        std::size_t columns;
+        const char* table;
+    } cases[] = {
+        {200,
+         "Узел     ЦП                                        "
+         "   32 бита      64 бита       48 бит   Вариация  Предупреждения\n"
+         "web-2    Intel(R) Xeon(R) Gold 6338 CPU @ 2.00GHz  "
+         "10200 1.02    5100 1.02     700 1.00          —  —\n"
+         "web-1    Intel(R) Xeon(R) Gold 6338 CPU @ 2.00GHz  "
+         "10000 1.00    5000 1.00     700 1.00          —  —\n"
+         "web-3    Intel(R) Xeon(R) Gold 6338 CPU @ 2.00GHz  "
+         " 8000 0.80*   4000 0.80*    700 1.00          —  virtual_machine\n"
+         "Медиана                                            "
+         "10000 1.00    5000 1.00     700 1.00\n"},
+        {80,
+         "Узел     ЦП           32 бита      64 бита       48 бит   Вариация  Предупрежде…\n"
+         "web-2    Intel(R…  10200 1.02    5100 1.02     700 1.00          —  —\n"
+         "web-1    Intel(R…  10000 1.00    5000 1.00     700 1.00          —  —\n"
+         "web-3    Intel(R…   8000 0.80*   4000 0.80*    700 1.00          —  virtual_mac…\n"
+         "Медиана            10000 1.00    5000 1.00     700 1.00\n"},
+        {40,
+         "Узел    ЦП         32 бита      64 бита       48 бит   Вариация  Пред…\n"
+         "web-2   Intel…  10200 1.02    5100 1.02     700 1.00          —  —\n"
+         "web-1   Intel…  10000 1.00    5000 1.00     700 1.00          —  —\n"
+         "web-3   Intel…   8000 0.80*   4000 0.80*    700 1.00          —  virt…\n"
+         "Медиа…          10000 1.00    5000 1.00     700 1.00\n"},
+    };
+    const std::string notes =
+        "\n"
+        "Оценка — медиана всех прогонов узла, рядом её доля от медианы парка;\n"
+        "вариация — наибольший коэффициент вариации трёх оценок.\n"
+        "* — больше чем на 10 % ниже медианы узлов с тем же процессором.\n";
+    for (const auto& c : cases) {
+        const Outcome o = run(files, c.columns);
+        ASSERT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.out, "Парк: узлов 3, результатов 3\n\n" + std::string(c.table) + notes)
+            << c.columns;
+    }
+}
+
 TEST_F(ReportCommandTest, LongNamesHalfScoresAndWarningsStillFitEightyColumns) {
     // Two hosts make the fleet's medians halves, which widen every score column.
     const std::string warnings[] = {"virtual_machine", "no_raised_priority"};
@@ -129,6 +174,16 @@ TEST_F(ReportCommandTest, LongNamesHalfScoresAndWarningsStillFitEightyColumns) {
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.out.find("12920.5"), std::string::npos) << o.out;
     for (const std::string& line : lines(o.out)) EXPECT_LE(characters(line), 80u) << line;
+    EXPECT_EQ(o.out,
+              "Парк: узлов 2, результатов 2\n"
+              "\n"
+              "Узел      ЦП           32 бита        64 бита         48 бит   Вариация  Предуп…\n"
+              "alpha-w…  AMD E…    13129 1.02      6564 1.02       700 1.00          —  virtua…\n"
+              "b         AMD E…    12712 0.98      6356 0.98       700 1.00          —  virtua…\n"
+              "Медиана           12920.5 1.00      6460 1.00       700 1.00\n"
+              "\n"
+              "Оценка — медиана всех прогонов узла, рядом её доля от медианы парка;\n"
+              "вариация — наибольший коэффициент вариации трёх оценок.\n");
 }
 
 TEST_F(ReportCommandTest, JsonGivesTheSameData) {

@@ -10,9 +10,9 @@
 
 #include <csignal>
 
-#include "tests/support/FixtureTree.h"
 #include "bench/FloatingPointError.h"
 #include "cli/terminal/StopSignals.h"
+#include "tests/support/FixtureTree.h"
 
 // The console driven by a scripted engine, always with --no-log: nothing here raises a priority
 // or writes a results file, and the conditions come from a fixture tree.
@@ -387,6 +387,52 @@ TEST(ConsoleRun, AFirstRunSlowerThanTheOthersIsAWarmUp) {
         runConsole(options, {{500, 750, 1500}, {500, 750, 1500}, {490, 750, 1500}}).out);
     EXPECT_EQ(std::find(steady["warnings"].begin(), steady["warnings"].end(), "warm_up"),
               steady["warnings"].end());
+}
+
+// The report's tables byte for byte: a single run beside the reference, and three runs whose
+// spread is too wide for a line, so that two captions wrap at their parenthesis.
+TEST(ConsoleRun, TheTextReportsTablesLineUp) {
+    const struct {
+        std::vector<ScriptedRun> script;
+        const char* expected;
+    } cases[] = {
+        {{{500, 750, 1500}},
+         "Эталонный процессор: AMD K6-2 450\n"
+         "\n"
+         "                                                Ваш ЦП  Эталон  Отношение\n"
+         "ALU (целочисленные вычисления) (32 бита):        12000     654      18.35\n"
+         "FPU (вычисления с плавающей точкой) (64 бита):    4000     336      11.90\n"
+         "Вычисления с плавающей точкой в ALU (48 бит):      400      67       5.97\n"
+         "\n"
+         "k = 2, время прогона 1.500 с\n"
+         "Запись в Quorvel.txt отключена (--no-log).\n"},
+        {{{5, 7, 1000}, {6, 8, 1001}, {5, 9, 1002}},
+         "Эталонный процессор: AMD K6-2 450\n"
+         "Медианы 3 прогонов:\n"
+         "\n"
+         "                                                 Ваш ЦП  Эталон  Отношение\n"
+         "ALU (целочисленные вычисления) (32 бита):       1200000     654    1834.86\n"
+         "FPU (вычисления с плавающей точкой) (64 бита):   375000     336    1116.07\n"
+         "Вычисления с плавающей точкой в ALU (48 бит):       599      67       8.94\n"
+         "\n"
+         "                                           Медиана  Минимум  Максимум  Вариация\n"
+         "ALU (целочисленные вычисления) (32 бита):  1200000  1000000   1200000    10.2 %\n"
+         "FPU (вычисления с плавающей точкой)\n"
+         "(64 бита):                                  375000   333333    428571    12.6 %\n"
+         "Вычисления с плавающей точкой в ALU\n"
+         "(48 бит):                                      599      599       600     0.1 %\n"
+         "\n"
+         "k = 2, медиана времени прогона 1.001 с\n"
+         "Запись в Quorvel.txt отключена (--no-log).\n"},
+    };
+    for (const auto& c : cases) {
+        CliOptions options;
+        options.quiet = true;
+        options.repeat = static_cast<unsigned>(c.script.size());
+        const Outcome o = runConsole(options, c.script);
+        ASSERT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.out, c.expected);
+    }
 }
 
 }  // namespace

@@ -170,6 +170,12 @@ TEST_F(PlacedRunsTest, AThreadThatMiscountedEndsWithStatusThree) {
     EXPECT_NE(o.err.find("не выполнил заданную работу"), std::string::npos) << o.err;
 }
 
+// A CPU's number as the label column of the text reports shows it, 14 characters wide.
+std::string cpuLabel(int cpu) {
+    const std::string number = std::to_string(cpu);
+    return number + std::string(14 - number.size(), ' ');
+}
+
 TEST_F(PlacedRunsTest, TheThreadsTextReportEndsWithWhyNothingWasWritten) {
     ASSERT_EQ(cpus.size(), 2u) << "needs two CPUs";
     engine.parallel = 2;
@@ -184,7 +190,40 @@ TEST_F(PlacedRunsTest, TheThreadsTextReportEndsWithWhyNothingWasWritten) {
         << o.out;
     EXPECT_NE(o.out.find("\nЭффективность       0.50      0.50      0.50\n"), std::string::npos)
         << o.out;
+    EXPECT_NE(o.out.find("\n\nЦП               32 бита   64 бита    48 бит\n" + cpuLabel(cpus[0]) +
+                         "      6000      2000       200\n" + cpuLabel(cpus[1]) +
+                         "      6000      2000       200\n"
+                         "\n"
+                         "Сумма              12000      4000       400\n"
+                         "Один поток         12000      4000       400\n"
+                         "Эффективность       0.50      0.50      0.50\n\n"),
+              std::string::npos)
+        << o.out;
     EXPECT_TRUE(o.out.ends_with("В Quorvel.txt не записано: он хранит одиночные прогоны.\n"));
+}
+
+TEST_F(PlacedRunsTest, TheEachCpuTextReportIsATableOfScoresAndShares) {
+    ASSERT_EQ(cpus.size(), 2u) << "needs two CPUs";
+    engine.slowdown[cpus[1]] = 2;
+    const Outcome o = run(
+        [&](const CliOptions& options, ConditionsProbe& probe, const Console& console) {
+            return runEachCpu(options, engine, probe, console, cpus);
+        },
+        OutputFormat::Text);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out,
+              "Оценки на каждом ЦП и их доля от лучшего ЦП:\n"
+              "\n"
+              "ЦП               32 бита      доля   64 бита      доля    48 бит      доля\n" +
+                  cpuLabel(cpus[0]) +
+                  "     12000      1.00      4000      1.00       400      1.00\n" +
+                  cpuLabel(cpus[1]) +
+                  "      6000      0.50      2000      0.50       200      0.50\n"
+                  "\n"
+                  "32 бита — ALU (целочисленные вычисления), 64 бита — FPU (вычисления с "
+                  "плавающей точкой),\n"
+                  "48 бит — вычисления с плавающей точкой в ALU.\n"
+                  "В Quorvel.txt не записано: он хранит одиночные прогоны.\n");
 }
 
 TEST(Placement, OnlineCpusBoundCpuAndThreads) {

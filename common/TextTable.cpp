@@ -1,0 +1,121 @@
+#include "common/TextTable.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "common/TextColumns.h"
+
+namespace {
+
+// Each column's longest cell or its minimum, before any fitting.
+std::vector<std::size_t> naturalWidths(const TextTable& table) {
+    std::vector<std::size_t> widths;
+    for (const TextColumn& column : table.columns) widths.push_back(column.minimum);
+    for (const auto& row : table.rows)
+        for (std::size_t c = 0; c < row.size() && c < widths.size(); ++c)
+            widths[c] = std::max(widths[c], characters(row[c]));
+    return widths;
+}
+
+std::size_t lineLength(const std::vector<TextColumn>& columns,
+                       const std::vector<std::size_t>& widths) {
+    std::size_t length = 0;
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        length += widths[c] + (c > 0 ? characters(columns[c].separator) : 0);
+    return length;
+}
+
+std::size_t roomBeside(const std::vector<TextColumn>& columns,
+                       const std::vector<std::size_t>& widths, std::size_t column,
+                       std::size_t lineWidth, std::size_t narrowest) {
+    const std::size_t others = lineLength(columns, widths) - widths[column];
+    return std::max(lineWidth > others ? lineWidth - others : 0, narrowest);
+}
+
+// Splits text into lines of at most width characters at the given separator, which begins the
+// next line without its leading blank; empty when a piece alone is too long.
+std::vector<std::string> wrapAt(std::string_view text, std::string_view separator,
+                                std::size_t width) {
+    std::vector<std::string> lines{""};
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t next = std::min(text.find(separator, start + 1), text.size());
+        std::string_view piece = text.substr(start, next - start);
+        std::string& line = lines.back();
+        if (line.empty()) {
+            line = piece;
+        } else if (characters(line) + characters(piece) <= width) {
+            line += piece;
+        } else {
+            if (piece.starts_with(' ')) piece.remove_prefix(1);
+            lines.emplace_back(piece);
+        }
+        if (characters(lines.back()) > width) return {};
+        start = next;
+    }
+    return lines;
+}
+
+// The separators in their order, so that what the first one sets apart stays whole wherever
+// it fits: " (" before " " keeps "(64 бита):" on a line of its own, rather than a line that
+// ends in "(64".
+std::vector<std::string> wrap(const std::string& text, const std::vector<std::string>& separators,
+                              std::size_t width) {
+    for (const std::string& separator : separators)
+        if (auto lines = wrapAt(text, separator, width); !lines.empty()) return lines;
+    return {text};
+}
+
+}  // namespace
+
+std::size_t TextTable::room(std::size_t column, std::size_t lineWidth,
+                            std::size_t narrowest) const {
+    return roomBeside(columns, naturalWidths(*this), column, lineWidth, narrowest);
+}
+
+std::string TextTable::text(std::size_t lineWidth) const {
+    std::vector<std::size_t> widths = naturalWidths(*this);
+    std::size_t length = lineLength(columns, widths);
+    for (const auto& [column, minimum] : shortening) {
+        if (length <= lineWidth) break;
+        const std::size_t spare = widths[column] > minimum ? widths[column] - minimum : 0;
+        const std::size_t give = std::min(length - lineWidth, spare);
+        widths[column] -= give;
+        length -= give;
+    }
+    if (wrapping)
+        widths[wrapping->column] =
+            std::min(widths[wrapping->column],
+                     roomBeside(columns, widths, wrapping->column, lineWidth, wrapping->narrowest));
+
+    std::string text;
+    const auto addLine = [&](const std::vector<std::string>& cells) {
+        std::string line;
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            if (c > 0) line += columns[c].separator;
+            line += columns[c].align == Align::Right ? padLeft(cells[c], widths[c])
+                                                     : padRight(cells[c], widths[c]);
+        }
+        line.erase(line.find_last_not_of(' ') + 1);
+        text += line + '\n';
+    };
+    for (const auto& row : rows) {
+        std::vector<std::string> cells(columns.size());
+        for (std::size_t c = 0; c < row.size() && c < cells.size(); ++c) cells[c] = row[c];
+        for (std::size_t c = 0; c < cells.size(); ++c)
+            if (!wrapping || c != wrapping->column) cells[c] = shorten(cells[c], widths[c]);
+        if (wrapping) {
+            std::string& wrapped = cells[wrapping->column];
+            const std::vector<std::string> lines =
+                wrap(wrapped, wrapping->separators, widths[wrapping->column]);
+            for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+                std::vector<std::string> alone(columns.size());
+                alone[wrapping->column] = lines[i];
+                addLine(alone);
+            }
+            wrapped = lines.back();
+        }
+        addLine(cells);
+    }
+    return text;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The console's text tables. Cells are UTF-8 and counted in characters. A column is as wide
+// as its longest cell, and never narrower than its minimum; its separator stands before it,
+// except before the first column; the blanks at the end of a line are dropped, so an empty
+// row is an empty line.
+//
+// A table that must fit a line narrows in two ways. The columns in `shortening` give up
+// characters, in that order, each down to the minimum given with it, until the lines fit;
+// their cut cells end in "…". Then the `wrapping` column takes what room the others leave,
+// though never less than its narrowest: its text breaks into lines at the first of its
+// separators that makes them fit, and the row's other cells stand beside the last of those
+// lines. A text that breaks nowhere stays whole and pushes its row's other cells aside.
+
+enum class Align { Left, Right };
+
+struct TextColumn {
+    Align align = Align::Left;
+    std::size_t minimum = 0;
+    std::string separator = "  ";
+};
+
+struct Shortening {
+    std::size_t column, minimum;
+};
+
+struct Wrapping {
+    std::size_t column;
+    std::vector<std::string> separators;  // begin the next line, without their leading blank
+    std::size_t narrowest;
+};
+
+inline constexpr std::size_t kAnyWidth = std::numeric_limits<std::size_t>::max();
+
+struct TextTable {
+    std::vector<TextColumn> columns{};
+    std::vector<std::vector<std::string>> rows{};  // a short row leaves its last columns blank
+    std::vector<Shortening> shortening{};
+    std::optional<Wrapping> wrapping{};
+
+    // How wide the column may be for the lines to fit lineWidth beside the other columns as
+    // they are, and never less than narrowest.
+    std::size_t room(std::size_t column, std::size_t lineWidth, std::size_t narrowest) const;
+
+    // The lines, each ending in '\n', fitted to lineWidth characters where the table can be.
+    std::string text(std::size_t lineWidth = kAnyWidth) const;
+};

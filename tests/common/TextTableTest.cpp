@@ -1,0 +1,136 @@
+#include "common/TextTable.h"
+
+#include <gtest/gtest.h>
+
+#include "common/TextColumns.h"
+
+namespace {
+
+const TextColumn kLeft{Align::Left};
+const TextColumn kRight{Align::Right};
+
+struct Case {
+    const char* name;
+    TextTable table;
+    std::size_t lineWidth;
+    const char* expected;
+};
+
+const Case kCases[] = {
+    {"left and right alignment, each column after its own separator",
+     {.columns = {kLeft, kRight, {Align::Right, 0, " "}},
+      .rows = {{"a", "1", "x"}, {"long", "100", "yy"}}},
+     kAnyWidth,
+     "a       1  x\n"
+     "long  100 yy\n"},
+    {"a longer cell widens its column past the minimum; blanks at the end are dropped, a short "
+     "row's and an empty row's alike",
+     {.columns = {{Align::Left, 6}, {Align::Right, 4}, kLeft},
+      .rows = {{"ab", "1", "end"}, {"abcdefgh", "12345"}, {}}},
+     kAnyWidth,
+     "ab            1  end\n"
+     "abcdefgh  12345\n"
+     "\n"},
+    {"Cyrillic is counted in characters, under a minimum and aligned to either side",
+     {.columns = {{Align::Left, 14}, {Align::Right, 10, ""}, kRight},
+      .rows = {{"ЦП", "32 бита", "Узел"}, {"Эффективность", "0.50", "b"}}},
+     kAnyWidth,
+     "ЦП               32 бита  Узел\n"
+     "Эффективность       0.50     b\n"},
+    {"a wrapped text breaks at its first separator, its cells beside its last line",
+     {.columns = {kLeft, kRight},
+      .rows = {{"", "N"}, {"Alpha beta (gamma)", "12"}, {"Short", "3"}},
+      .wrapping = Wrapping{0, {" (", " "}, 6}},
+     16,
+     "               N\n"
+     "Alpha beta\n"
+     "(gamma)       12\n"
+     "Short          3\n"},
+    {"where a parenthesis is too long for the line, at the next separator; never narrower than the "
+     "narrowest",
+     {.columns = {kLeft, kRight},
+      .rows = {{"FPU (вычисления с плавающей точкой) (64 бита):", "4000"}},
+      .wrapping = Wrapping{0, {" (", " "}, 20}},
+     10,
+     "FPU (вычисления с\n"
+     "плавающей точкой)\n"
+     "(64 бита):            4000\n"},
+    {"a text that breaks nowhere stays whole and pushes its row's cells",
+     {.columns = {kLeft, kRight},
+      .rows = {{"Неразрывная-метка", "1"}, {"a", "22"}},
+      .wrapping = Wrapping{0, {" (", " "}, 8}},
+     12,
+     "Неразрывная-метка   1\n"
+     "a         22\n"},
+    {"a wrapped column after another leaves that one blank on its earlier lines",
+     {.columns = {kRight, kLeft},
+      .rows = {{"1", "aaa bbb ccc"}},
+      .wrapping = Wrapping{1, {" "}, 4}},
+     10,
+     "   aaa bbb\n"
+     "1  ccc\n"},
+    {"a table that fits is not shortened",
+     {.columns = {kLeft, kLeft, kLeft},
+      .rows = {{"aaaaaaaa", "bbbbbbbb", "cc"}},
+      .shortening = {{1, 4}, {0, 5}}},
+     22,
+     "aaaaaaaa  bbbbbbbb  cc\n"},
+    {"the first column in the order gives up only what the line needs",
+     {.columns = {kLeft, kLeft, kLeft},
+      .rows = {{"aaaaaaaa", "bbbbbbbb", "cc"}},
+      .shortening = {{1, 4}, {0, 5}}},
+     19,
+     "aaaaaaaa  bbbb…  cc\n"},
+    {"the next gives way once the first is down to its minimum; shorter cells stay whole",
+     {.columns = {kLeft, kLeft, kLeft},
+      .rows = {{"aaaaaaaa", "bbbbbbbb", "cc"}, {"a", "b", "c"}},
+      .shortening = {{1, 4}, {0, 5}}},
+     15,
+     "aaaa…  bbb…  cc\n"
+     "a      b     c\n"},
+    {"at their minimums the columns give no more, though the lines are wider",
+     {.columns = {kLeft, kLeft, kLeft},
+      .rows = {{"aaaaaaaa", "bbbbbbbb", "cc"}},
+      .shortening = {{1, 4}, {0, 5}}},
+     10,
+     "aaaa…  bbb…  cc\n"},
+    {"a column named again gives way again, down to its second minimum",
+     {.columns = {kLeft, kLeft, kLeft},
+      .rows = {{"aaaaaaaa", "bbbbbbbb", "cc"}},
+      .shortening = {{1, 6}, {0, 6}, {1, 3}}},
+     14,
+     "aaaaa…  bb…  cc\n"},
+    {"Cyrillic is cut by characters, and a column not named keeps its width",
+     {.columns = {kLeft, kRight}, .rows = {{"Предупреждения", "12920.5"}}, .shortening = {{0, 5}}},
+     14,
+     "Пред…  12920.5\n"},
+};
+
+TEST(TextTable, SetsOutItsCells) {
+    for (const Case& c : kCases) EXPECT_EQ(c.table.text(c.lineWidth), c.expected) << c.name;
+}
+
+TEST(TextTable, RoomIsWhatTheOtherColumnsLeaveButNoLessThanTheNarrowest) {
+    const TextTable table{.columns = {kLeft, kRight, {Align::Right, 0, " "}},
+                          .rows = {{"", "123", "4"}}};
+    EXPECT_EQ(table.room(0, 20, 4), 13u);
+    EXPECT_EQ(table.room(0, 8, 4), 4u);
+    EXPECT_EQ(table.room(0, 3, 4), 4u);  // the others alone are wider than the line
+    EXPECT_EQ(table.room(1, 20, 0), 16u);
+}
+
+TEST(TextColumns, ShortenCutsByCharactersAndEndsInAnEllipsis) {
+    const struct {
+        const char* text;
+        std::size_t width;
+        const char* expected;
+    } cases[] = {
+        {"Intel", 5, "Intel"},       {"Intel", 9, "Intel"}, {"Intel(R) Xeon", 8, "Intel(R…"},
+        {"Intel", 1, "…"},           {"Intel", 0, ""},      {"Медиана", 6, "Медиа…"},
+        {"Вариация", 8, "Вариация"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shorten(c.text, c.width), c.expected) << c.text << ' ' << c.width;
+}
+
+}  // namespace

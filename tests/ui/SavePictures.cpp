@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "tests/support/FakeEngine.h"
+#include "tests/support/RecordingLog.h"
 #include "bench/FloatingEnvironment.h"
 #include "ui/QuorvelApplication.h"
 #include "ui/Startup.h"

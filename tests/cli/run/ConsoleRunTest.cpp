@@ -11,6 +11,7 @@
 #include <csignal>
 
 #include "tests/support/FixtureTree.h"
+#include "tests/support/NoCycleCounter.h"
 #include "bench/FloatingPointError.h"
 #include "cli/terminal/StopSignals.h"
 
@@ -59,11 +60,6 @@ private:
 struct Outcome {
     int status;
     std::string out, err;
-};
-
-class NoCycleCounter : public CycleCounter {
-public:
-    std::optional<std::uint64_t> cycles() override { return std::nullopt; }
 };
 
 // Raises a signal in the double kernel of one run (counting every run, accepted or not), as a

@@ -4,9 +4,9 @@
 
 #include <getopt.h>
 
+#include "bench/ReferenceProcessors.h"
 #include "cli/delivery/PushGateway.h"
 #include "common/Quoted.h"
-#include "bench/ReferenceProcessors.h"
 
 namespace {
 

@@ -9,19 +9,19 @@
 #include <unistd.h>
 
 #include "bench/Affinity.h"
+#include "bench/FloatingEnvironment.h"
+#include "bench/Priority.h"
+#include "cli/ExitStatus.h"
+#include "cli/Options.h"
 #include "cli/commands/Commands.h"
 #include "cli/run/ConsoleRun.h"
-#include "host/CpuTopology.h"
-#include "host/CycleCounter.h"
-#include "cli/ExitStatus.h"
-#include "bench/FloatingEnvironment.h"
-#include "host/Hypervisor.h"
-#include "cli/Options.h"
-#include "cli/terminal/OutputCharset.h"
 #include "cli/run/PlacedRuns.h"
-#include "bench/Priority.h"
+#include "cli/terminal/OutputCharset.h"
 #include "cli/terminal/StopSignals.h"
 #include "cli/terminal/Terminal.h"
+#include "host/CpuTopology.h"
+#include "host/CycleCounter.h"
+#include "host/Hypervisor.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "ui/ChartPicture.h"
 #include "common/Quoted.h"
+#include "ui/ChartPicture.h"
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return {};

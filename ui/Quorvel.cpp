@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/FloatingEnvironment.h"
+#include "bench/Priority.h"
 #include "ui/ChartCommand.h"
 #include "ui/CommandLine.h"
 #include "ui/DisplayGuard.h"
-#include "bench/FloatingEnvironment.h"
-#include "bench/Priority.h"
 #include "ui/QuorvelApplication.h"
 #include "ui/Startup.h"
 #include "ui/Unit1.h"

@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "cli/commands/CommandOptions.h"
-#include "result/Comparison.h"
 #include "cli/formats/NumberText.h"
 #include "common/Quoted.h"
-#include "result/ResultJson.h"
 #include "common/TextColumns.h"
+#include "result/Comparison.h"
+#include "result/ResultJson.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cli/run/ConsoleRun.h"
 #include "cli/formats/HistoryFormats.h"
+#include "cli/run/ConsoleRun.h"
 
 // quorvel-cli history [--json] [--last N] [FILE]: the runs recorded in FILE ("Quorvel.txt" in
 // the current directory by default). argv[0] is "history". Returns the exit status: 0, 2 for

@@ -4,14 +4,14 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/commands/CommandOptions.h"
 #include "cli/ExitStatus.h"
-#include "result/Fleet.h"
+#include "cli/commands/CommandOptions.h"
 #include "cli/formats/NumberText.h"
 #include "cli/terminal/OutputCharset.h"
 #include "common/Quoted.h"
-#include "result/ResultJson.h"
 #include "common/TextColumns.h"
+#include "result/Fleet.h"
+#include "result/ResultJson.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include <sstream>
 
-#include "common/AtomicFile.h"
-#include "cli/formats/JsonFormat.h"
-#include "cli/terminal/OutputCharset.h"
-#include "cli/formats/PrometheusFormat.h"
 #include "cli/delivery/PushGateway.h"
+#include "cli/formats/JsonFormat.h"
+#include "cli/formats/PrometheusFormat.h"
 #include "cli/formats/TextFormat.h"
+#include "cli/terminal/OutputCharset.h"
+#include "common/AtomicFile.h"
 
 namespace {
 

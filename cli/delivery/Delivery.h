@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cli/run/ConsoleRun.h"
 #include "cli/Options.h"
+#include "cli/run/ConsoleRun.h"
 #include "result/Result.h"
 
 // Where a finished report goes: standard output in the chosen format, and besides that the

@@ -8,8 +8,8 @@
 #include "bench/Captions.h"
 #include "cli/formats/NumberText.h"
 #include "cli/formats/PlacementText.h"
-#include "common/TextColumns.h"
 #include "cli/formats/WarningLines.h"
+#include "common/TextColumns.h"
 
 namespace {
 

@@ -3,18 +3,18 @@
 #include <csignal>
 #include <filesystem>
 
-#include "cli/ExitStatus.h"
 #include "bench/FloatingPointError.h"
-#include "cli/formats/JsonFormat.h"
 #include "bench/KernelCheck.h"
-#include "host/ProbingEngine.h"
-#include "cli/terminal/Progress.h"
 #include "bench/ReferenceProcessors.h"
+#include "cli/ExitStatus.h"
 #include "cli/delivery/Delivery.h"
+#include "cli/formats/JsonFormat.h"
 #include "cli/run/ResultStamp.h"
-#include "log/ResultsFile.h"
-#include "cli/terminal/StopSignals.h"
 #include "cli/run/TerminalWindow.h"
+#include "cli/terminal/Progress.h"
+#include "cli/terminal/StopSignals.h"
+#include "host/ProbingEngine.h"
+#include "log/ResultsFile.h"
 #include "result/Warnings.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <ostream>
 
 #include "bench/BenchmarkRun.h"
-#include "host/ConditionsProbe.h"
 #include "bench/KernelCheck.h"
 #include "cli/Options.h"
+#include "host/ConditionsProbe.h"
 #include "result/Result.h"
 
 // Where the console writes: the report on out; progress, warnings and errors on err, with a

@@ -14,18 +14,18 @@
 #include <unistd.h>
 
 #include "bench/Affinity.h"
-#include "cli/ExitStatus.h"
 #include "bench/FloatingPointError.h"
 #include "bench/KernelCheck.h"
 #include "bench/ParallelRun.h"
-#include "host/ProbingEngine.h"
-#include "cli/terminal/Progress.h"
 #include "bench/ReferenceProcessors.h"
+#include "bench/Score.h"
+#include "cli/ExitStatus.h"
 #include "cli/delivery/Delivery.h"
 #include "cli/run/ResultStamp.h"
-#include "bench/Score.h"
-#include "cli/terminal/StopSignals.h"
 #include "cli/run/TerminalWindow.h"
+#include "cli/terminal/Progress.h"
+#include "cli/terminal/StopSignals.h"
+#include "host/ProbingEngine.h"
 #include "result/Warnings.h"
 
 namespace {

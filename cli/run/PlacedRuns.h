@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "bench/BenchmarkRun.h"
-#include "host/ConditionsProbe.h"
-#include "cli/run/ConsoleRun.h"
 #include "cli/Options.h"
+#include "cli/run/ConsoleRun.h"
+#include "host/ConditionsProbe.h"
 
 // Where the console's runs go, as --cpu, --each-cpu and --threads choose. `cpus` are the
 // online CPUs, one thread of every physical core before the second of any (coresFirstOrder).

@@ -6,9 +6,9 @@
 #include <QTemporaryDir>
 #include <iostream>
 
+#include "bench/FloatingEnvironment.h"
 #include "tests/support/FakeEngine.h"
 #include "tests/support/RecordingLog.h"
-#include "bench/FloatingEnvironment.h"
 #include "ui/QuorvelApplication.h"
 #include "ui/Startup.h"
 #include "ui/Unit1.h"

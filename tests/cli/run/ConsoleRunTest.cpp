@@ -10,10 +10,10 @@
 
 #include <csignal>
 
-#include "tests/support/FixtureTree.h"
-#include "tests/support/NoCycleCounter.h"
 #include "bench/FloatingPointError.h"
 #include "cli/terminal/StopSignals.h"
+#include "tests/support/FixtureTree.h"
+#include "tests/support/NoCycleCounter.h"
 
 // The console driven by a scripted engine, always with --no-log: nothing here raises a priority
 // or writes a results file, and the conditions come from a fixture tree.

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "benchmarks/AssemblyChains.h"
 #include "bench/Kernels.h"
+#include "benchmarks/AssemblyChains.h"
 
 // Each kernel at k = 2 beside a reference chain, both timed in the same iteration so that they
 // see the same machine: a shared, noisy machine slows both alike and leaves the ratio standing.

@@ -5,8 +5,8 @@
 
 #include "host/CycleCounter.h"
 #include "host/Hypervisor.h"
-#include "result/Result.h"
 #include "host/ThreadState.h"
+#include "result/Result.h"
 
 // Reads the conditions of one run: once at its start, then just before and just after each
 // kernel, never while one runs. Everything comes from /proc and /sys under root, but for the

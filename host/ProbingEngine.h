@@ -1,8 +1,8 @@
 #pragma once
 
 #include "bench/BenchmarkRun.h"
-#include "host/ConditionsProbe.h"
 #include "bench/Timing.h"
+#include "host/ConditionsProbe.h"
 
 // The engine of a run with the probe around each kernel: the run calls the same kernels in the
 // same order, and the readings fall between them, outside every kernel's own timing.

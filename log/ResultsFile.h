@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "log/AppendStatus.h"
 #include "bench/BenchmarkRun.h"
+#include "log/AppendStatus.h"
 
 // The results file: every accepted run appends one five-line record, in Windows-1251 with
 // CR LF line ends:

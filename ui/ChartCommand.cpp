@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "result/ResultJson.h"
 #include "ui/ChartPicture.h"
 #include "ui/CommandLine.h"
-#include "result/ResultJson.h"
 
 int drawChartCommand(const std::string& resultPath, const std::string& picturePath) {
     Result result;

@@ -18,13 +18,13 @@
 #include <QScreen>
 #include <QShowEvent>
 
-#include "ui/ComparisonChart.h"
-#include "ui/WindowPlacement.h"
-#include "ui/QuorvelApplication.h"
 #include "bench/ReferenceProcessors.h"
+#include "ui/ComparisonChart.h"
+#include "ui/QuorvelApplication.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/Unit4.h"
+#include "ui/WindowPlacement.h"
 
 TForm1* Form1 = nullptr;
 

@@ -16,9 +16,9 @@
 #include <QWidget>
 
 #include "bench/BenchmarkRun.h"
-#include "ui/ChartPicture.h"
 #include "log/ResultsFile.h"
 #include "log/ResultsReader.h"
+#include "ui/ChartPicture.h"
 
 class ComparisonChart;
 class QLabel;

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <string>
 
-#include "host/HostIdentity.h"
 #include "cli/Options.h"
+#include "host/HostIdentity.h"
 #include "result/Result.h"
 
 // What makes a result describe itself: when it was measured and on which machine, so that

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -11,6 +10,8 @@
 #include "bench/FloatingEnvironment.h"
 #include "bench/FloatingPointError.h"
 #include "bench/KernelCheck.h"
+#include "tests/support/FakeEngine.h"
+#include "tests/support/RecordingLog.h"
 
 namespace {
 
@@ -84,51 +85,6 @@ public:
     }
 };
 
-// A clock that only moves when a kernel "runs": each kernel takes a set share of the run's
-// duration for its k, and ends exactly on its bound.
-class FakeEngine : public RunEngine {
-public:
-    std::map<std::uint8_t, long double> runSeconds;  // whole run duration for each k
-    std::vector<std::uint8_t> kernelCalls;
-    bool overflowInReal48 = false;
-    std::map<Caption, long double> endsOn;  // a counter a kernel ends on instead of its bound
-
-    TimeOfDay now() override { return at(milliseconds_); }
-    KernelResult integerKernel(std::uint8_t k) override {
-        return advance(Caption::Integer, k, -50000000.0L * k, 0.5L);
-    }
-    KernelResult doubleKernel(std::uint8_t k) override {
-        return advance(Caption::Double, k, -25000000.0L * k, 0.3L);
-    }
-    KernelResult real48Kernel(std::uint8_t k) override {
-        if (overflowInReal48) throw FloatingPointOverflow();
-        return advance(Caption::Real48, k, -5000000.0L * k, 0.2L);
-    }
-
-private:
-    static TimeOfDay at(long long ms) {
-        return {static_cast<int>(ms / 3600000 % 24), static_cast<int>(ms / 60000 % 60),
-                static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000)};
-    }
-    KernelResult advance(Caption kernel, std::uint8_t k, long double bound, long double share) {
-        kernelCalls.push_back(k);
-        const auto wrong = endsOn.find(kernel);
-        KernelResult r{wrong != endsOn.end() ? wrong->second : bound, at(milliseconds_), {}};
-        milliseconds_ += std::llround(runSeconds.at(k) * share * 1000);
-        r.t2 = at(milliseconds_);
-        return r;
-    }
-    long long milliseconds_ = 12LL * 3600 * 1000;  // noon
-};
-
-class RecordingLog : public RunLog {
-public:
-    std::vector<std::vector<std::string>> records;
-    void append(const std::string& a, const std::string& b, const std::string& c) override {
-        records.push_back({a, b, c});
-    }
-};
-
 class BenchmarkRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -157,7 +113,8 @@ std::vector<std::string> oneRun(const std::string& integer, const std::string& d
 }
 
 TEST_F(BenchmarkRunTest, ARunOfASecondIsAcceptedLoggedAndChartedInOrder) {
-    engine.runSeconds = {{2, 2.0L}};  // kernels of 1.0 s, 0.6 s and 0.4 s
+    // Kernels of 1.0 s, 0.6 s and 0.4 s.
+    engine.milliseconds = FakeEngine::runsLasting({{2, 2.0L}});
     run.run(k);
 
     // 100,000,000 steps of six operations in 1.0 s; 50,000,000 in 0.6 s; 10,000,000 in 0.4 s.
@@ -165,13 +122,13 @@ TEST_F(BenchmarkRunTest, ARunOfASecondIsAcceptedLoggedAndChartedInOrder) {
     for (const char* bar : {"Series1 bar = 6000", "Series2 bar = 5000", "Series3 bar = 1500"})
         expected.push_back(bar);
     EXPECT_EQ(window.operations, expected);
-    EXPECT_EQ(log.records, (std::vector<std::vector<std::string>>{{"6000", "5000", "1500"}}));
+    EXPECT_EQ(log.records, (std::vector<RecordingLog::Record>{{"6000", "5000", "1500"}}));
     EXPECT_EQ(k, 2);
     EXPECT_NEAR(static_cast<double>(run.acceptedSeconds()), 2.0, 1e-9);
 }
 
 TEST_F(BenchmarkRunTest, AShortRunRestartsAsAClickWithFiveTimesTheWork) {
-    engine.runSeconds = {{2, 0.3L}, {10, 1.2L}};
+    engine.milliseconds = FakeEngine::runsLasting({{2, 0.3L}, {10, 1.2L}});
     run.run(k);
 
     std::vector<std::string> expected = oneRun("40000", "33333", "10000");
@@ -181,36 +138,36 @@ TEST_F(BenchmarkRunTest, AShortRunRestartsAsAClickWithFiveTimesTheWork) {
         expected.push_back(bar);
     EXPECT_EQ(window.operations, expected);
     EXPECT_EQ(log.records.size(), 1u);  // only the accepted run
-    EXPECT_EQ(log.records[0], (std::vector<std::string>{"50000", "41667", "12500"}));
+    EXPECT_EQ(log.records[0], (RecordingLog::Record{"50000", "41667", "12500"}));
     EXPECT_EQ(k, 10);
-    EXPECT_EQ(engine.kernelCalls, (std::vector<std::uint8_t>{2, 2, 2, 10, 10, 10}));
+    EXPECT_EQ(engine.workloads(), (std::vector<std::uint8_t>{2, 2, 2, 10, 10, 10}));
 }
 
 TEST_F(BenchmarkRunTest, EscalatesToTwoHundredFiftyAndAcceptsWhateverItLasted) {
-    engine.runSeconds = {{2, 0.1L}, {10, 0.1L}, {50, 0.1L}, {250, 0.1L}};
+    engine.milliseconds = FakeEngine::runsLasting({{2, 0.1L}, {10, 0.1L}, {50, 0.1L}, {250, 0.1L}});
     run.run(k);
     EXPECT_EQ(k, 250);
     EXPECT_EQ(log.records.size(), 1u);
-    EXPECT_EQ(engine.kernelCalls.size(), 12u);
+    EXPECT_EQ(engine.calls.size(), 12u);
 
     // k keeps its value: the next click starts at 250 and is accepted at once.
     run.run(k);
     EXPECT_EQ(log.records.size(), 2u);
-    EXPECT_EQ(engine.kernelCalls.size(), 15u);
-    EXPECT_EQ(engine.kernelCalls.back(), 250);
+    EXPECT_EQ(engine.calls.size(), 15u);
+    EXPECT_EQ(engine.calls.back().k, 250);
 }
 
 TEST_F(BenchmarkRunTest, TheNextRunStartsAtTheWorkloadLastUsed) {
-    engine.runSeconds = {{2, 0.5L}, {10, 1.5L}};
+    engine.milliseconds = FakeEngine::runsLasting({{2, 0.5L}, {10, 1.5L}});
     run.run(k);
-    engine.kernelCalls.clear();
+    engine.calls.clear();
     run.run(k);
-    EXPECT_EQ(engine.kernelCalls, (std::vector<std::uint8_t>{10, 10, 10}));
+    EXPECT_EQ(engine.workloads(), (std::vector<std::uint8_t>{10, 10, 10}));
     EXPECT_EQ(log.records.size(), 2u);
 }
 
 TEST_F(BenchmarkRunTest, AFloatingErrorEndsTheRunWithTheWindowUnlocked) {
-    engine.runSeconds = {{2, 2.0L}};
+    engine.milliseconds = FakeEngine::runsLasting({{2, 2.0L}});
     engine.overflowInReal48 = true;
     EXPECT_THROW(run.run(k), FloatingPointOverflow);
     EXPECT_TRUE(log.records.empty());
@@ -239,7 +196,7 @@ class KernelMiscountTest : public BenchmarkRunTest,
 
 TEST_P(KernelMiscountTest, EndsTheRunWithNoRecordNamingTheKernelAndBothCounters) {
     const Miscount& c = GetParam();
-    engine.runSeconds = {{2, 2.0L}};
+    engine.milliseconds = FakeEngine::runsLasting({{2, 2.0L}});
     engine.endsOn[c.kernel] = c.counted;
     try {
         run.run(k);

@@ -8,24 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TemporaryDirectory.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 class AtomicFileTest : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("quorvel-atomic-" + std::to_string(getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir_);
-    }
-
     static std::string read(const fs::path& path) {
         std::ifstream in(path);
         std::ostringstream text;
@@ -36,7 +26,8 @@ protected:
         return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {}));
     }
 
-    fs::path dir_;
+    const TemporaryDirectory temporary_{"quorvel-atomic"};
+    const fs::path dir_ = temporary_.path();
 };
 
 TEST_F(AtomicFileTest, CreatesAndReplacesLeavingNothingElse) {

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/TemporaryDirectory.h"
+
 // quorvel-cli as a user starts it: a child process (it raises its own priority), its current
 // directory a fresh temporary directory (it writes "Quorvel.txt" there). Real runs take a
 // second or two each, so there are few of them.
@@ -26,20 +28,6 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "quorvel-cli-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = fs::canonical(pattern);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 struct Outcome {
     int status;  // the exit status, or -1 when the program did not exit normally
@@ -131,7 +119,8 @@ int waitFor(pid_t pid) {
 
 Outcome runCli(const std::vector<std::string>& args, const fs::path& dir,
                const Launch& launch = {}) {
-    const TempDir output;  // apart from dir, which must hold only what the program writes
+    // Apart from dir, which must hold only what the program writes.
+    const TemporaryDirectory output;
     const int status = waitFor(startCli(args, dir, output.path(), launch));
     return {status, readAll(output.path() / "out"), readAll(output.path() / "err")};
 }
@@ -173,7 +162,7 @@ void PrintTo(const BadCase& c, std::ostream* os) {
 class BadCommandLineTest : public testing::TestWithParam<BadCase> {};
 
 TEST_P(BadCommandLineTest, OneLineErrorThenUsageAndNothingRun) {
-    const TempDir dir;
+    const TemporaryDirectory dir;
     const Outcome o = runCli(GetParam().args, dir.path());
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.out, "");
@@ -223,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--threads", "2", "--repeat", "3"}, "--threads не сочетается с --repeat"}));
 
 TEST(Program, HelpAndVersion) {
-    const TempDir dir;
+    const TemporaryDirectory dir;
     const Outcome help = runCli({"--help"}, dir.path());
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.starts_with("Использование: quorvel-cli [ПАРАМЕТРЫ]\n")) << help.out;
@@ -253,7 +242,7 @@ void expectAcceptedRun(const nlohmann::json& run) {
 }
 
 TEST(Program, JsonRunAppendsOneRecordOfItsScores) {
-    const TempDir dir;
+    const TemporaryDirectory dir;
     const Outcome o = runCli({"--json"}, dir.path());
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.err.find("прогон принят"), std::string::npos) << o.err;
@@ -297,7 +286,7 @@ TEST(Program, JsonRunAppendsOneRecordOfItsScores) {
 }
 
 TEST(Program, NoLogRunWritesNothing) {
-    const TempDir dir;
+    const TemporaryDirectory dir;
     const Outcome o = runCli({"--no-log", "--reference", "Intel Pentium4 3000 HT"}, dir.path());
     ASSERT_EQ(o.status, 0) << o.err;
     for (const char* text : {"ALU (целочисленные вычисления) (32 бита):",
@@ -310,7 +299,7 @@ TEST(Program, NoLogRunWritesNothing) {
 
 // A directory where the file should be: no record can be written, whatever the user's rights.
 TEST(Program, UnwritableRecordsAreWarningsAndTheRunsStillCount) {
-    const TempDir dir;
+    const TemporaryDirectory dir;
     fs::create_directory(dir.path() / "Quorvel.txt");
     const Outcome o = runCli({"--json", "--repeat", "2"}, dir.path());
     ASSERT_EQ(o.status, 0) << o.err;
@@ -373,7 +362,7 @@ TEST(Program, HumanTextIsInTheLocalesCharsetWhereItHasCyrillicLetters) {
         {"ru_RU.ISO-8859-5", "ISO-8859-5"}, {"ru_RU.UTF-8", ""},
         {"de_DE.ISO-8859-1", ""},           {"C", ""},
     };
-    const TempDir dir;
+    const TemporaryDirectory dir;
     std::ofstream(dir.path() / "Quorvel.txt");  // no records: the history says so
     for (const auto& c : cases) {
         ASSERT_TRUE(haveLocale(c.locale)) << "test locale " << c.locale << " was not compiled";
@@ -396,7 +385,7 @@ TEST(Program, HumanTextIsInTheLocalesCharsetWhereItHasCyrillicLetters) {
 // UTF-8 and the stable code.
 TEST(Program, InAWindows1251LocaleTheReasonIsRussianAndTheJsonStaysUtf8) {
     ASSERT_TRUE(haveLocale("ru_RU.CP1251"));
-    const TempDir dir;
+    const TemporaryDirectory dir;
     fs::create_directory(dir.path() / "Quorvel.txt");
     const Outcome o = runCli({"--json"}, dir.path(), {inLocale("ru_RU.CP1251")});
     ASSERT_EQ(o.status, 0) << o.err;
@@ -412,7 +401,7 @@ TEST(Program, InAWindows1251LocaleTheReasonIsRussianAndTheJsonStaysUtf8) {
 }
 
 TEST(Program, ALostStandardOutputExitsSix) {
-    const TempDir dir;
+    const TemporaryDirectory dir;
     const struct {
         const char* name;
         Stdout out;
@@ -449,7 +438,7 @@ bool waitForOutput(const fs::path& errPath, const std::string& text) {
 }
 
 TEST(Program, AStopSignalDuringTheOnlyRunWritesNothing) {
-    const TempDir dir, output;
+    const TemporaryDirectory dir, output;
     const pid_t pid = startCli({}, dir.path(), output.path());
     const bool started = waitForOutput(output.path() / "err", "прогон начат");
     kill(pid, SIGINT);
@@ -462,7 +451,7 @@ TEST(Program, AStopSignalDuringTheOnlyRunWritesNothing) {
 }
 
 TEST(Program, AStopSignalDuringRepeatsReportsTheFinishedRunsWithTheirWholeRecords) {
-    const TempDir dir, output;
+    const TemporaryDirectory dir, output;
     const pid_t pid = startCli({"--json", "--repeat", "50"}, dir.path(), output.path());
     const bool accepted = waitForOutput(output.path() / "err", "прогон 1 из 50 принят");
     kill(pid, SIGTERM);
@@ -487,7 +476,7 @@ TEST(Program, AStopSignalDuringRepeatsReportsTheFinishedRunsWithTheirWholeRecord
 
 // --cpu pins the run: every kernel starts and ends on that CPU, and the record is written.
 TEST(Program, CpuPinsAnOrdinaryRun) {
-    const TempDir dir;
+    const TemporaryDirectory dir;
     const Outcome o = runCli({"--cpu", "1", "--json"}, dir.path());
     ASSERT_EQ(o.status, 0) << o.err;
     const auto json = nlohmann::json::parse(o.out);
@@ -501,7 +490,7 @@ TEST(Program, CpuPinsAnOrdinaryRun) {
 
 // SIGINT while the threads run: what finished is printed, and the status says interrupted.
 TEST(Program, AStopSignalDuringTheThreadsPrintsWhatFinished) {
-    const TempDir dir, output;
+    const TemporaryDirectory dir, output;
     const pid_t pid = startCli({"--threads", "2"}, dir.path(), output.path());
     const bool started = waitForOutput(output.path() / "err", "потоков сразу");
     kill(pid, SIGINT);

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/FixtureTree.h"
 #include "host/ProbingEngine.h"
+#include "tests/support/FixtureTree.h"
 
 namespace {
 

@@ -4,27 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TemporaryDirectory.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 class HostIdentityTest : public testing::Test {
 protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("quorvel-host-" + std::to_string(getpid()) + "-" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
     void write(const std::string& file, const std::string& text) {
         fs::create_directories((root_ / file).parent_path());
         std::ofstream(root_ / file) << text;
     }
 
-    fs::path root_;
+    const TemporaryDirectory temporary_{"quorvel-host"};
+    const fs::path root_ = temporary_.path();
 };
 
 TEST_F(HostIdentityTest, NamesKernelSystemAndAnIdThatIsNotTheMachineId) {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/FixtureTree.h"
 #include "host/Hypervisor.h"
+#include "tests/support/FixtureTree.h"
 
 namespace {
 

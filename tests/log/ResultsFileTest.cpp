@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "log/ResultsFile.h"
+#include "tests/support/TemporaryDirectory.h"
 
 namespace {
 
@@ -95,14 +96,8 @@ private:
 
 class ResultsFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quorvel-results-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        file = dir / kResultsFileName;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir, file;
+    const TemporaryDirectory temporary{"quorvel-results"};
+    const fs::path dir = temporary.path(), file = dir / kResultsFileName;
     const RecordStamp stamp{"12/22/26", "14:05:09"};
 };
 

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "log/ResultsReader.h"
+#include "tests/support/TemporaryDirectory.h"
 
 namespace {
 
@@ -192,16 +193,10 @@ TEST(ResultsReaderTest, TextsAreReadAsWindows1251) {
 
 class ResultsFileReadTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quorvel-reader-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        file = dir / "Quorvel.txt";
-    }
-    void TearDown() override { fs::remove_all(dir); }
     void write(const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
 
-    fs::path dir, file;
+    const TemporaryDirectory temporary{"quorvel-reader"};
+    const fs::path dir = temporary.path(), file = dir / "Quorvel.txt";
     const StampPatterns patterns = StampPatterns::cLocale();
 };
 

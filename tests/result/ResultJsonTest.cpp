@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TemporaryDirectory.h"
+
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -177,10 +179,10 @@ INSTANTIATE_TEST_SUITE_P(
         NotAResult{R"({"version": 1})", "не результат: поле «version» должно быть строкой"}));
 
 TEST(ResultJson, AFileThatCannotBeReadIsNamedByItsReason) {
-    const auto dir = std::filesystem::temp_directory_path();
-    EXPECT_THROW(readResultFile(dir / "no-such-quorvel-result.json"), ResultError);
+    const TemporaryDirectory dir;
+    EXPECT_THROW(readResultFile(dir.path() / "no-such-quorvel-result.json"), ResultError);
     try {
-        readResultFile(dir);
+        readResultFile(dir.path());
         FAIL() << "a directory was read";
     } catch (const ResultError& error) {
         EXPECT_TRUE(std::string(error.what()).starts_with("не удалось прочитать файл: "))

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <array>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchmarkRun.h"
@@ -14,11 +16,17 @@
 // clock of its own on by the milliseconds the test wants that kernel to have lasted.
 class FakeEngine : public RunEngine {
 public:
-    enum Kernel { Integer, Double, Real48 };
+    // A kernel is known by the caption its score goes to, as a miscount names it.
+    using Kernel = Caption;
+    static constexpr Kernel Integer = Caption::Integer;
+    static constexpr Kernel Double = Caption::Double;
+    static constexpr Kernel Real48 = Caption::Real48;
 
-    // Milliseconds per kernel for a workload; by default a run at k = 2 lasts 0.3 s and is too
-    // short, a run at k = 10 lasts 1.2 s and is accepted.
-    std::function<std::array<int, 3>(std::uint8_t k)> milliseconds = [](std::uint8_t k) {
+    using Durations = std::function<std::array<int, 3>(std::uint8_t k)>;
+
+    // Milliseconds of the integer, double and real48 kernels for a workload; by default a run at
+    // k = 2 lasts 0.3 s and is too short, a run at k = 10 lasts 1.2 s and is accepted.
+    Durations milliseconds = [](std::uint8_t k) {
         return k < 10 ? std::array{100, 100, 100} : std::array{400, 400, 400};
     };
     // Runs inside each kernel, where no message is processed.
@@ -32,6 +40,25 @@ public:
         bool operator==(const Call&) const = default;
     };
     std::vector<Call> calls;
+
+    // Whole runs of the given seconds for each k, shared 5 : 3 : 2 between the kernels. A k
+    // the table leaves out throws: the run went to a workload the test did not expect.
+    static Durations runsLasting(std::map<std::uint8_t, long double> seconds) {
+        return [seconds = std::move(seconds)](std::uint8_t k) {
+            const long double run = seconds.at(k);
+            const auto share = [run](long double fraction) {
+                return static_cast<int>(std::llround(run * fraction * 1000));
+            };
+            return std::array{share(0.5L), share(0.3L), share(0.2L)};
+        };
+    }
+
+    // The k of every kernel call, in order.
+    std::vector<std::uint8_t> workloads() const {
+        std::vector<std::uint8_t> ks;
+        for (const Call& call : calls) ks.push_back(call.k);
+        return ks;
+    }
 
     TimeOfDay now() override { return at(clockMs_); }
     KernelResult integerKernel(std::uint8_t k) override {
@@ -51,7 +78,7 @@ private:
         if (during) during(which, k);
         KernelResult result{};
         result.t1 = at(clockMs_);
-        clockMs_ += milliseconds(k)[which];
+        clockMs_ += milliseconds(k)[static_cast<std::size_t>(which)];
         result.t2 = at(clockMs_);
         const auto wrong = endsOn.find(which);
         result.x = wrong != endsOn.end() ? wrong->second : bound;
@@ -64,16 +91,4 @@ private:
     }
 
     long long clockMs_ = 10LL * 3600 * 1000;  // 10:00:00.000
-};
-
-// Keeps the records a run would have appended to "Quorvel.txt".
-class RecordingLog : public RunLog {
-public:
-    using Record = std::array<std::string, 3>;
-    std::vector<Record> records;
-
-    void append(const std::string& integerScore, const std::string& doubleScore,
-                const std::string& real48Score) override {
-        records.push_back({integerScore, doubleScore, real48Score});
-    }
 };

@@ -1,26 +1,17 @@
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
+
+#include "tests/support/TemporaryDirectory.h"
 
 // A small stand-in for / with only the /proc and /sys files a test names, removed at the end.
 class FixtureTree {
 public:
-    FixtureTree() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "host-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        root_ = pattern;
-    }
-    ~FixtureTree() { std::filesystem::remove_all(root_); }
-    FixtureTree(const FixtureTree&) = delete;
-    FixtureTree& operator=(const FixtureTree&) = delete;
-
     // Writes text to root/relative, making the folders it needs.
     void write(const std::string& relative, const std::string& text) const {
-        const std::filesystem::path path = root_ / relative;
+        const std::filesystem::path path = root() / relative;
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path) << text;
     }
@@ -42,8 +33,8 @@ public:
                   std::to_string(migrations) + "\nnr_switches : 3\n");
     }
 
-    const std::filesystem::path& root() const { return root_; }
+    const std::filesystem::path& root() const { return root_.path(); }
 
 private:
-    std::filesystem::path root_;
+    TemporaryDirectory root_{"host"};
 };

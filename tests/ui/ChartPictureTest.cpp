@@ -17,11 +17,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include "log/ResultsFile.h"
+#include "tests/ui/Forms.h"
 #include "ui/ChartCommand.h"
 #include "ui/ChartPicture.h"
 #include "ui/CommandLine.h"
-#include "tests/ui/Forms.h"
-#include "log/ResultsFile.h"
 #include "ui/Unit1.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "tests/ui/Forms.h"
 #include "log/ResultsFile.h"
+#include "tests/ui/Forms.h"
 #include "ui/Unit1.h"
 
 // ComboBox1 offers the last accepted runs of "Quorvel.txt" after its four processors. The tests

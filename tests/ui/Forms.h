@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "tests/support/FakeEngine.h"
+#include "tests/support/RecordingLog.h"
 
 class QBarSet;
 

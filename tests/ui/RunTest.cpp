@@ -16,8 +16,8 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "tests/ui/Forms.h"
 #include "log/ResultsFile.h"
+#include "tests/ui/Forms.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 

@@ -6,8 +6,9 @@
 #include <QTemporaryDir>
 #include <iostream>
 
-#include "tests/support/FakeEngine.h"
 #include "bench/FloatingEnvironment.h"
+#include "tests/support/FakeEngine.h"
+#include "tests/support/RecordingLog.h"
 #include "ui/QuorvelApplication.h"
 #include "ui/Startup.h"
 #include "ui/Unit1.h"

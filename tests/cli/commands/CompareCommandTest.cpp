@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <unistd.h>
+#include "tests/support/TemporaryDirectory.h"
 
 // quorvel-cli compare driven in this process on result files in a temporary directory.
 namespace {
@@ -41,13 +41,6 @@ struct Outcome {
 
 class CompareCommandTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quorvel-compare-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     std::string file(const std::string& name, const std::string& contents) {
         const fs::path path = dir / name;
         std::ofstream(path, std::ios::binary) << contents;
@@ -65,7 +58,8 @@ protected:
         return {status, out.str(), err.str()};
     }
 
-    fs::path dir;
+    const TemporaryDirectory temporary{"quorvel-compare"};
+    const fs::path dir = temporary.path();
 };
 
 TEST_F(CompareCommandTest, VerdictsAndTheFailureThreshold) {

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <unistd.h>
+#include "tests/support/TemporaryDirectory.h"
 
 // quorvel-cli history driven in this process on results files in a temporary directory.
 namespace {
@@ -53,15 +53,10 @@ struct Outcome {
 class HistoryCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/quorvel-history-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        file = dir / "Quorvel.txt";
         std::ofstream(file, std::ios::binary)
             << record("12/20/26 09:05:07", 6000, 4000, 2000) << "foreign\r\n"
             << record("12/21/26 14:05:09", 3000, 4400, 1000) << record("xx/xx/xx", 6300, 4200, 0);
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     Outcome run(std::vector<std::string> arguments, TextLayout layout = {}) {
         arguments.insert(arguments.begin(), "history");
@@ -74,7 +69,8 @@ protected:
         return {status, out.str(), err.str()};
     }
 
-    fs::path dir, file;
+    const TemporaryDirectory temporary{"quorvel-history"};
+    const fs::path dir = temporary.path(), file = dir / "Quorvel.txt";
 };
 
 TEST_F(HistoryCommandTest, RunsScoresBarsAndTheChangeFitTheWidth) {

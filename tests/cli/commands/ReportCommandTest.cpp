@@ -1,7 +1,5 @@
 #include "cli/commands/ReportCommand.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/TextColumns.h"
+#include "tests/support/TemporaryDirectory.h"
 
 // quorvel-cli report driven in this process on result files in a temporary directory.
 namespace {
@@ -42,13 +41,6 @@ struct Outcome {
 
 class ReportCommandTest : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quorvel-report-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string file(const std::string& name, const std::string& contents) {
         const fs::path path = dir_ / name;
         std::ofstream(path, std::ios::binary) << contents;
@@ -74,7 +66,8 @@ protected:
                 file("2.json", result("web-2", model, 10200)), file("notes.txt", "not a result\n")};
     }
 
-    fs::path dir_;
+    const TemporaryDirectory temporary_{"quorvel-report"};
+    const fs::path dir_ = temporary_.path();
 };
 
 std::vector<std::string> lines(const std::string& text) {

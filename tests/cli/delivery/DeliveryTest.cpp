@@ -1,7 +1,5 @@
 #include "cli/delivery/Delivery.h"
 
-#include <unistd.h>
-
 #include <fstream>
 #include <sstream>
 
@@ -9,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "result/ResultJson.h"
+#include "tests/support/TemporaryDirectory.h"
 
 namespace {
 
@@ -40,13 +39,8 @@ Delivered deliver(const CliOptions& options) {
 
 class ReportOutputsTest : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("quorvel-outputs-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    const TemporaryDirectory temporary_{"quorvel-outputs"};
+    const fs::path dir_ = temporary_.path();
 };
 
 TEST_F(ReportOutputsTest, OutputFileHoldsTheJsonBesideTheChosenFormat) {

@@ -13,6 +13,7 @@
 #include "bench/FloatingPointError.h"
 #include "cli/terminal/StopSignals.h"
 #include "tests/support/FixtureTree.h"
+#include "tests/support/NoCycleCounter.h"
 
 // The console driven by a scripted engine, always with --no-log: nothing here raises a priority
 // or writes a results file, and the conditions come from a fixture tree.
@@ -59,11 +60,6 @@ private:
 struct Outcome {
     int status;
     std::string out, err;
-};
-
-class NoCycleCounter : public CycleCounter {
-public:
-    std::optional<std::uint64_t> cycles() override { return std::nullopt; }
 };
 
 // Raises a signal in the double kernel of one run (counting every run, accepted or not), as a

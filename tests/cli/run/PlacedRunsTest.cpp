@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/Affinity.h"
-#include "host/CycleCounter.h"
 #include "tests/support/FixtureTree.h"
+#include "tests/support/NoCycleCounter.h"
 
 // --each-cpu and --threads driven by kernels that take no time: each ends on its bound at a
 // time of the test's choosing, by the CPU it runs on and by whether it runs on the thread that
@@ -69,11 +69,6 @@ private:
 struct Outcome {
     int status;
     std::string out, err;
-};
-
-class NoCycleCounter : public CycleCounter {
-public:
-    std::optional<std::uint64_t> cycles() override { return std::nullopt; }
 };
 
 // A command of PlacedRuns on a machine of which only /proc/cpuinfo is known.

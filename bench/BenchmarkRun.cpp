@@ -8,7 +8,7 @@
 namespace {
 
 // A kernel that did not end on its bound has no score to show.
-std::string scoreCaption(Caption kernel, std::uint8_t k, const KernelResult& result) {
+std::string scoreCaption(Kernel kernel, std::uint8_t k, const KernelResult& result) {
     checkCounter(kernel, k, result);
     return scoreText(score(-result.x, rtime_u(result.t1, result.t2)));
 }
@@ -27,7 +27,7 @@ void BenchmarkRun::restoreIdle() {
 }
 
 void BenchmarkRun::run(std::uint8_t& k) {
-    for (Caption caption : kCaptions) window_.setCaption(caption, "--");
+    for (Kernel kernel : kKernels) window_.setCaption(kernel, "--");
     setButtonsEnabled(false);
 
     KernelResult real48{};
@@ -36,18 +36,18 @@ void BenchmarkRun::run(std::uint8_t& k) {
         window_.showProgress();
         window_.processMessages();
 
-        window_.setCaption(Caption::Integer,
-                           scoreCaption(Caption::Integer, k, engine_.integerKernel(k)));
+        window_.setCaption(Kernel::Integer,
+                           scoreCaption(Kernel::Integer, k, engine_.integerKernel(k)));
         window_.setProgress(1);
         window_.processMessages();
 
-        window_.setCaption(Caption::Double,
-                           scoreCaption(Caption::Double, k, engine_.doubleKernel(k)));
+        window_.setCaption(Kernel::Double,
+                           scoreCaption(Kernel::Double, k, engine_.doubleKernel(k)));
         window_.setProgress(2);
         window_.processMessages();
 
         real48 = engine_.real48Kernel(k);
-        window_.setCaption(Caption::Real48, scoreCaption(Caption::Real48, k, real48));
+        window_.setCaption(Kernel::Real48, scoreCaption(Kernel::Real48, k, real48));
         window_.setProgress(3);
         window_.hideProgress();
 
@@ -69,11 +69,11 @@ void BenchmarkRun::run(std::uint8_t& k) {
         throw;
     }
 
-    log_.append(window_.caption(Caption::Integer), window_.caption(Caption::Double),
-                window_.caption(Caption::Real48));
+    log_.append(window_.caption(Kernel::Integer), window_.caption(Kernel::Double),
+                window_.caption(Kernel::Real48));
 
-    for (std::size_t i = 0; i < kCaptions.size(); ++i) {
-        const long double value = std::strtold(window_.caption(kCaptions[i]).c_str(), nullptr);
-        window_.setBarLength(kSeries[i], static_cast<std::int64_t>(value));  // toward zero
+    for (std::size_t i = 0; i < kKernels.size(); ++i) {
+        const long double value = std::strtold(window_.caption(kKernels[i]).c_str(), nullptr);
+        window_.setBarLength(kKernels[i], static_cast<std::int64_t>(value));  // toward zero
     }
 }

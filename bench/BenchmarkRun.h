@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "bench/Kernel.h"
 #include "bench/Kernels.h"
 #include "bench/Timing.h"
 
@@ -15,21 +16,14 @@
 // RunEngine and logs through RunLog, so the desktop window, the console and the tests are
 // three faces of the same run.
 
-enum class Caption { Integer, Double, Real48 };  // StaticText4, StaticText5, StaticText6
 enum class Button { Start, Exit, AboutProgram, AboutTest };  // BitBtn1, BitBtn2, BitBtn3, BitBtn4
-enum class Series { Integer, Double, Real48 };               // Series1, Series2, Series3
-
-// The kernels' order, in which the run measures, shows and charts them.
-inline constexpr std::array<Caption, 3> kCaptions{Caption::Integer, Caption::Double,
-                                                  Caption::Real48};
-inline constexpr std::array<Series, 3> kSeries{Series::Integer, Series::Double, Series::Real48};
 
 // The window operations that a run needs, and nothing more.
 class RunWindow {
 public:
     virtual ~RunWindow() = default;
-    virtual void setCaption(Caption caption, const std::string& text) = 0;
-    virtual std::string caption(Caption caption) const = 0;
+    virtual void setCaption(Kernel kernel, const std::string& text) = 0;
+    virtual std::string caption(Kernel kernel) const = 0;
     virtual void setButtonEnabled(Button button, bool enabled) = 0;
     virtual void showProgress() = 0;  // not modal
     virtual void hideProgress() = 0;
@@ -37,7 +31,7 @@ public:
     // Handles what is pending and returns.
     virtual void processMessages() = 0;
     // Sets the "Ваш ЦП " bar (point 0) of a series; the chart redraws at the next messages.
-    virtual void setBarLength(Series series, std::int64_t length) = 0;
+    virtual void setBarLength(Kernel kernel, std::int64_t length) = 0;
     // Starts the Start command again exactly as a click on its button would; the new run
     // executes nested inside the calling one.
     virtual void restartAsClick() = 0;

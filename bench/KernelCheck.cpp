@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "bench/Captions.h"
+#include "bench/Kernel.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ std::string counterText(long double value) {
     return text;
 }
 
-std::string message(Caption kernel, std::uint8_t k, long double counted) {
+std::string message(Kernel kernel, std::uint8_t k, long double counted) {
     std::string_view label = captionLabel(kernel);
     if (label.ends_with(':')) label.remove_suffix(1);
     return "тест «" + std::string(label) + "» не выполнил заданную работу: счётчик закончился на " +
@@ -23,22 +23,22 @@ std::string message(Caption kernel, std::uint8_t k, long double counted) {
 
 }  // namespace
 
-long double expectedCounter(Caption kernel, std::uint8_t k) {
+long double expectedCounter(Kernel kernel, std::uint8_t k) {
     switch (kernel) {
-        case Caption::Integer:
+        case Kernel::Integer:
             return -50000000.0L * k;
-        case Caption::Double:
+        case Kernel::Double:
             return -25000000.0L * k;
-        case Caption::Real48:
+        case Kernel::Real48:
             return -5000000.0L * k;
     }
     return 0;
 }
 
-KernelMiscount::KernelMiscount(Caption kernel, std::uint8_t k, long double counted)
+KernelMiscount::KernelMiscount(Kernel kernel, std::uint8_t k, long double counted)
     : std::runtime_error(message(kernel, k, counted)), kernel_(kernel), k_(k), counted_(counted) {}
 
-void checkCounter(Caption kernel, std::uint8_t k, const KernelResult& result) {
+void checkCounter(Kernel kernel, std::uint8_t k, const KernelResult& result) {
     // Written as a negated equality, so that a NaN counter fails too.
     if (!(result.x == expectedCounter(kernel, k))) throw KernelMiscount(kernel, k, result.x);
 }

@@ -60,12 +60,12 @@ void ParallelRun::work(Slot& slot, RunEngine& engine, std::uint8_t k) {
             throw std::system_error(errno, std::generic_category(),
                                     "CPU " + std::to_string(slot.cpu));
         adoptFloatingEnvironment(environment_);
-        for (std::size_t i = 0; i < kCaptions.size(); ++i) {
+        for (std::size_t i = 0; i < kKernels.size(); ++i) {
             start_.arrive_and_wait();
-            const Caption kernel = kCaptions[i];
-            const KernelResult result = kernel == Caption::Integer  ? engine.integerKernel(k)
-                                        : kernel == Caption::Double ? engine.doubleKernel(k)
-                                                                    : engine.real48Kernel(k);
+            const Kernel kernel = kKernels[i];
+            const KernelResult result = kernel == Kernel::Integer  ? engine.integerKernel(k)
+                                        : kernel == Kernel::Double ? engine.doubleKernel(k)
+                                                                   : engine.real48Kernel(k);
             checkCounter(kernel, k, result);
             slot.kernels[i] = result;
             slot.finished.store(static_cast<int>(i) + 1, std::memory_order_release);

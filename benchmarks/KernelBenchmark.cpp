@@ -31,8 +31,8 @@ double secondsOf(Run run) {
 // kernel and reference each run one whole chain and tell whether it ended on its bound. The
 // iteration time is the kernel's alone; the counters are ns_per_step (the kernel's step),
 // <name>_ns_per_step (the reference's step) and ratioName, the first over the second.
-template <typename Kernel, typename Reference>
-void compare(benchmark::State& state, Kernel kernel, double kernelSteps, Reference reference,
+template <typename Chain, typename Reference>
+void compare(benchmark::State& state, Chain kernel, double kernelSteps, Reference reference,
              double referenceSteps, const std::string& name, const std::string& ratioName) {
     double kernelSeconds = 0;
     double referenceSeconds = 0;

@@ -15,7 +15,7 @@ void WholeRun(benchmark::State& state) {
     ConditionsProbe probe("/", cycles, readHypervisorId());
     for (auto _ : state) {
         probe.start();
-        for (std::size_t kernel = 0; kernel < 3; ++kernel) {
+        for (const Kernel kernel : kKernels) {
             probe.beforeKernel(kernel);
             probe.afterKernel(kernel, 1.0);
         }
@@ -30,8 +30,8 @@ void AroundOneKernel(benchmark::State& state) {
     ConditionsProbe probe("/", cycles, {});
     probe.start();
     for (auto _ : state) {
-        probe.beforeKernel(0);
-        probe.afterKernel(0, 1.0);
+        probe.beforeKernel(Kernel::Integer);
+        probe.afterKernel(Kernel::Integer, 1.0);
         benchmark::DoNotOptimize(probe.conditions());
     }
 }

@@ -74,10 +74,10 @@ std::optional<double> ConditionsProbe::scalingMhz(int cpu) const {
     return kHz ? std::optional<double>(static_cast<double>(*kHz) / 1000) : std::nullopt;
 }
 
-void ConditionsProbe::beforeKernel(std::size_t kernel) {
-    Before& b = before_.at(kernel);
+void ConditionsProbe::beforeKernel(Kernel kernel) {
+    Before& b = before_.at(kernelIndex(kernel));
     b.thread = readThreadState(root_);
-    KernelConditions& k = conditions_.kernels.at(kernel);
+    KernelConditions& k = conditions_.kernels.at(kernelIndex(kernel));
     k = KernelConditions{};
     k.cpuStart = b.thread.cpu;
     if (b.thread.cpu) {
@@ -89,10 +89,10 @@ void ConditionsProbe::beforeKernel(std::size_t kernel) {
     b.cycles = cycles_.cycles();
 }
 
-void ConditionsProbe::afterKernel(std::size_t kernel, double seconds) {
+void ConditionsProbe::afterKernel(Kernel kernel, double seconds) {
     const std::optional<std::uint64_t> cycles = cycles_.cycles();
-    const Before& b = before_.at(kernel);
-    KernelConditions& k = conditions_.kernels.at(kernel);
+    const Before& b = before_.at(kernelIndex(kernel));
+    KernelConditions& k = conditions_.kernels.at(kernelIndex(kernel));
     const ThreadState thread = readThreadState(root_);
     k.cpuEnd = thread.cpu;
     if (b.thread.migrations && thread.migrations)

@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 
+#include "bench/Kernel.h"
 #include "host/CycleCounter.h"
 #include "host/Hypervisor.h"
 #include "host/ThreadState.h"
@@ -21,9 +22,9 @@ public:
 
     // A new run begins: the machine's state, and the kernels' readings cleared.
     void start();
-    // kernel is 0, 1 or 2, in the kernels' order; seconds is the kernel's own measured time.
-    void beforeKernel(std::size_t kernel);
-    void afterKernel(std::size_t kernel, double seconds);
+    // seconds is the kernel's own measured time.
+    void beforeKernel(Kernel kernel);
+    void afterKernel(Kernel kernel, double seconds);
 
     // What the last run found; a kernel that was not probed is all empty.
     const Conditions& conditions() const { return conditions_; }

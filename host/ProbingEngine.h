@@ -12,21 +12,21 @@ public:
 
     TimeOfDay now() override { return engine_.now(); }
     KernelResult integerKernel(std::uint8_t k) override {
-        return around(0, [&] { return engine_.integerKernel(k); });
+        return around(Kernel::Integer, [&] { return engine_.integerKernel(k); });
     }
     KernelResult doubleKernel(std::uint8_t k) override {
-        return around(1, [&] { return engine_.doubleKernel(k); });
+        return around(Kernel::Double, [&] { return engine_.doubleKernel(k); });
     }
     KernelResult real48Kernel(std::uint8_t k) override {
-        return around(2, [&] { return engine_.real48Kernel(k); });
+        return around(Kernel::Real48, [&] { return engine_.real48Kernel(k); });
     }
 
 private:
-    template <typename Kernel>
-    KernelResult around(std::size_t index, Kernel kernel) {
-        probe_.beforeKernel(index);
+    template <typename Measure>
+    KernelResult around(Kernel which, Measure kernel) {
+        probe_.beforeKernel(which);
         const KernelResult result = kernel();
-        probe_.afterKernel(index, static_cast<double>(rtime_u(result.t1, result.t2)));
+        probe_.afterKernel(which, static_cast<double>(rtime_u(result.t1, result.t2)));
         return result;
     }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Kernel.h"
 #include "result/Placement.h"
 #include "result/Statistics.h"
 
@@ -18,7 +19,6 @@
 
 // In the kernels' order: integer, double, 48-bit.
 using Scores = std::array<std::int64_t, 3>;
-inline constexpr std::array<const char*, 3> kKernelKeys{"integer", "double", "real48"};
 
 struct Cpu {
     std::optional<std::string> model;
@@ -84,7 +84,7 @@ struct Host {
 
 // A kernel that did not end on its bound, which makes a result invalid.
 struct Miscount {
-    std::string kernel;  // one of kKernelKeys
+    std::string kernel;  // a kernel's key (bench/Kernel.h)
     int k = 0;
     double expected = 0, counted = 0;
 };

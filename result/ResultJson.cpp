@@ -33,7 +33,7 @@ json interval(const std::optional<std::pair<std::int64_t, std::int64_t>>& bounds
 
 json scoreObject(const Scores& scores) {
     json object = json::object();
-    for (std::size_t i = 0; i < scores.size(); ++i) object[kKernelKeys[i]] = scores[i];
+    for (std::size_t i = 0; i < scores.size(); ++i) object[kKernelNames[i].key] = scores[i];
     return object;
 }
 
@@ -60,7 +60,7 @@ json conditionsObject(const std::optional<Conditions>& conditions) {
     const Conditions& c = *conditions;
     json kernels = json::object();
     for (std::size_t i = 0; i < c.kernels.size(); ++i)
-        kernels[kKernelKeys[i]] = kernelConditions(c.kernels[i]);
+        kernels[kKernelNames[i].key] = kernelConditions(c.kernels[i]);
     return {{"virtualization", optional(c.virtualization)},
             {"clocksource", optional(c.clocksource)},
             {"boost", optional(c.boost)},
@@ -75,7 +75,8 @@ json conditionsObject(const std::optional<Conditions>& conditions) {
 template <typename Values>
 json partialObject(const Values& values) {
     json object = json::object();
-    for (std::size_t i = 0; i < values.size(); ++i) object[kKernelKeys[i]] = optional(values[i]);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        object[kKernelNames[i].key] = optional(values[i]);
     return object;
 }
 
@@ -84,7 +85,7 @@ json perCpuArray(const std::vector<CpuRun>& runs) {
     for (const CpuRun& run : runs) {
         json shares = json::object();
         for (std::size_t i = 0; i < run.shareOfBest.size(); ++i)
-            shares[kKernelKeys[i]] = run.shareOfBest[i];
+            shares[kKernelNames[i].key] = run.shareOfBest[i];
         array.push_back(
             {{"cpu", run.cpu}, {"scores", scoreObject(run.scores)}, {"share_of_best", shares}});
     }
@@ -177,7 +178,7 @@ Field object(const Field& f) {
 Scores readScores(const Field& f) {
     object(f);
     Scores scores{};
-    for (std::size_t i = 0; i < scores.size(); ++i) scores[i] = asInteger(f[kKernelKeys[i]]);
+    for (std::size_t i = 0; i < scores.size(); ++i) scores[i] = asInteger(f[kKernelNames[i].key]);
     return scores;
 }
 
@@ -218,8 +219,8 @@ Conditions readConditions(const Field& f) {
     if (f.has("kernels")) {
         const Field kernels = object(f["kernels"]);
         for (std::size_t i = 0; i < c.kernels.size(); ++i)
-            if (kernels.has(kKernelKeys[i]))
-                c.kernels[i] = readKernelConditions(kernels[kKernelKeys[i]]);
+            if (kernels.has(kKernelNames[i].key))
+                c.kernels[i] = readKernelConditions(kernels[kKernelNames[i].key]);
     }
     return c;
 }
@@ -249,14 +250,16 @@ SingleRun readRun(const Field& f) {
 PartialScores readPartialScores(const Field& f) {
     object(f);
     PartialScores scores;
-    for (std::size_t i = 0; i < scores.size(); ++i) scores[i] = maybe(f, kKernelKeys[i], asInteger);
+    for (std::size_t i = 0; i < scores.size(); ++i)
+        scores[i] = maybe(f, kKernelNames[i].key, asInteger);
     return scores;
 }
 
 Ratios readRatios(const Field& f) {
     object(f);
     Ratios ratios;
-    for (std::size_t i = 0; i < ratios.size(); ++i) ratios[i] = maybe(f, kKernelKeys[i], asReal);
+    for (std::size_t i = 0; i < ratios.size(); ++i)
+        ratios[i] = maybe(f, kKernelNames[i].key, asReal);
     return ratios;
 }
 
@@ -355,12 +358,12 @@ json toJson(const Result& result) {
         medianSeconds = spread.medianSeconds;
         for (std::size_t i = 0; i < spread.scores.size(); ++i) {
             const ScoreSummary& s = spread.scores[i];
-            medians[kKernelKeys[i]] = number(s.median);
-            summary[kKernelKeys[i]] = {{"median", number(s.median)},
-                                       {"minimum", s.minimum},
-                                       {"maximum", s.maximum},
-                                       {"coefficient_of_variation", optional(s.variation)},
-                                       {"confidence_interval_95", interval(s.confidence95)}};
+            medians[kKernelNames[i].key] = number(s.median);
+            summary[kKernelNames[i].key] = {{"median", number(s.median)},
+                                            {"minimum", s.minimum},
+                                            {"maximum", s.maximum},
+                                            {"coefficient_of_variation", optional(s.variation)},
+                                            {"confidence_interval_95", interval(s.confidence95)}};
         }
     }
 

@@ -69,7 +69,7 @@ void mergeWarnings(std::vector<std::string>& all, const std::vector<std::string>
 }
 
 bool firstRunSlow(const std::vector<SingleRun>& runs) {
-    for (std::size_t i = 0; i < kKernelKeys.size(); ++i) {
+    for (std::size_t i = 0; i < kKernelNames.size(); ++i) {
         std::vector<std::int64_t> scores;
         for (const SingleRun& run : runs) scores.push_back(run.scores[i]);
         if (firstIsSlow(scores)) return true;

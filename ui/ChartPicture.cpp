@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr Series kAddingOrder[] = {Series::Real48, Series::Double, Series::Integer};
+constexpr Kernel kAddingOrder[] = {Kernel::Real48, Kernel::Double, Kernel::Integer};
 
 bool isSvg(const QString& path) {
     return QFileInfo(path).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0;
@@ -36,11 +36,10 @@ QString saveChartPicture(const ChartContent& content, const QString& path) {
     view.setFrameShape(QFrame::NoFrame);
     view.resize(kPictureWidth, kPictureHeight);
     ComparisonChart chart(view);
-    for (Series series : kAddingOrder)
-        chart.addPoint(series, content.own[static_cast<std::size_t>(series)], 2,
-                       QStringLiteral("Ваш ЦП "));
-    for (Series series : kAddingOrder)
-        chart.addPoint(series, content.reference[static_cast<std::size_t>(series)], 1,
+    for (Kernel kernel : kAddingOrder)
+        chart.addPoint(kernel, content.own[kernelIndex(kernel)], 2, QStringLiteral("Ваш ЦП "));
+    for (Kernel kernel : kAddingOrder)
+        chart.addPoint(kernel, content.reference[kernelIndex(kernel)], 1,
                        QStringLiteral("Эталон "));
     chart.showValues(QStringLiteral("Quorvel: ваш ЦП и эталон «%1»").arg(content.referenceName));
     // Drawing a hidden view first delivers its resize, which sizes the chart; the chart

@@ -28,7 +28,7 @@ const QColor kSeriesColours[] = {QColor(0x00, 0xff, 0x00), QColor(0x00, 0x00, 0x
 
 // Qt Charts draws a category's first bar set lowest; the chart holds Series3, Series2, Series1
 // in that order so that Series1 is the top bar of each group.
-constexpr Series kHeldOrder[] = {Series::Real48, Series::Double, Series::Integer};
+constexpr Kernel kHeldOrder[] = {Kernel::Real48, Kernel::Double, Kernel::Integer};
 
 // The value axis's grid lines and the line between the two categories look alike.
 QPen gridPen() {
@@ -79,17 +79,17 @@ ComparisonChart::ComparisonChart(QChartView& view)
 
     QHorizontalBarSeries* bars = bars_;
     bars->setBarWidth(kGroupWidth);
-    for (Series series : kHeldOrder) {
+    for (Kernel kernel : kHeldOrder) {
         auto* set = new QBarSet(QString());
-        set->setObjectName(QStringLiteral("Series%1").arg(slot(series) + 1));
+        set->setObjectName(QStringLiteral("Series%1").arg(slot(kernel) + 1));
         QLinearGradient gradient(0, 0, 1, 0);  // from the zero end to the value end of the bar
         gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
-        gradient.setColorAt(0, kSeriesColours[slot(series)]);
+        gradient.setColorAt(0, kSeriesColours[slot(kernel)]);
         gradient.setColorAt(1, Qt::white);
         set->setBrush(gradient);
         set->setPen(QPen(Qt::black, 1));
         bars->append(set);
-        sets_[slot(series)] = set;
+        sets_[slot(kernel)] = set;
     }
     chart_->addSeries(bars);
 
@@ -121,18 +121,18 @@ ComparisonChart::ComparisonChart(QChartView& view)
     refresh();
 }
 
-int ComparisonChart::category(Series series, int point) const {
-    const auto& positions = positions_[slot(series)];
+int ComparisonChart::category(Kernel kernel, int point) const {
+    const auto& positions = positions_[slot(kernel)];
     const int position = positions[point];
     return static_cast<int>(std::count_if(positions.begin(), positions.end(),
                                           [position](int other) { return other < position; }));
 }
 
-int ComparisonChart::addPoint(Series series, std::int64_t length, int position,
+int ComparisonChart::addPoint(Kernel kernel, std::int64_t length, int position,
                               const QString& label) {
-    positions_[slot(series)].push_back(position);
-    const int point = static_cast<int>(positions_[slot(series)].size()) - 1;
-    sets_[slot(series)]->insert(category(series, point), static_cast<qreal>(length));
+    positions_[slot(kernel)].push_back(position);
+    const int point = static_cast<int>(positions_[slot(kernel)].size()) - 1;
+    sets_[slot(kernel)]->insert(category(kernel, point), static_cast<qreal>(length));
 
     if (labels_.emplace(position, label).second) {
         for (const QString& old : categoryAxis_->categoriesLabels()) categoryAxis_->remove(old);
@@ -140,18 +140,18 @@ int ComparisonChart::addPoint(Series series, std::int64_t length, int position,
         for (const auto& [unused, name] : labels_) categoryAxis_->append(name, index++);
         if (labels_.size() > 1) gridLines_.push_back(lines_->add(gridPen()));
     }
-    zeroLines_[slot(series)].push_back(lines_->add(QPen(kSeriesColours[slot(series)], 1)));
+    zeroLines_[slot(kernel)].push_back(lines_->add(QPen(kSeriesColours[slot(kernel)], 1)));
     refresh();
     return point;
 }
 
-void ComparisonChart::setBarLength(Series series, int point, std::int64_t length) {
-    sets_[slot(series)]->replace(category(series, point), static_cast<qreal>(length));
+void ComparisonChart::setBarLength(Kernel kernel, int point, std::int64_t length) {
+    sets_[slot(kernel)]->replace(category(kernel, point), static_cast<qreal>(length));
     refresh();
 }
 
-std::int64_t ComparisonChart::barLength(Series series, int point) const {
-    return static_cast<std::int64_t>(sets_[slot(series)]->at(category(series, point)));
+std::int64_t ComparisonChart::barLength(Kernel kernel, int point) const {
+    return static_cast<std::int64_t>(sets_[slot(kernel)]->at(category(kernel, point)));
 }
 
 void ComparisonChart::showValues(const QString& title) {
@@ -203,13 +203,13 @@ void ComparisonChart::refresh() {
 
     constexpr qreal kBarWidth = kGroupWidth / kSeriesCount;
     for (int held = 0; held < kSeriesCount; ++held) {
-        const Series series = kHeldOrder[held];
-        const auto& lines = zeroLines_[slot(series)];
+        const Kernel kernel = kHeldOrder[held];
+        const auto& lines = zeroLines_[slot(kernel)];
         for (int point = 0; point < static_cast<int>(lines.size()); ++point) {
-            const int at = category(series, point);
+            const int at = category(kernel, point);
             const qreal bottom = at - kHalfGroup + held * kBarWidth;
             lines_->place(lines[point], QPointF(0, bottom), QPointF(0, bottom + kBarWidth),
-                          sets_[slot(series)]->at(at) == 0);
+                          sets_[slot(kernel)]->at(at) == 0);
         }
     }
     const auto categories = static_cast<qreal>(std::max<std::size_t>(labels_.size(), 1));

@@ -46,9 +46,9 @@ public:
     };
 
     // Returns the new point's index within its series.
-    int addPoint(Series series, std::int64_t length, int position, const QString& label);
-    void setBarLength(Series series, int point, std::int64_t length);
-    std::int64_t barLength(Series series, int point) const;
+    int addPoint(Kernel kernel, std::int64_t length, int position, const QString& label);
+    void setBarLength(Kernel kernel, int point, std::int64_t length);
+    std::int64_t barLength(Kernel kernel, int point) const;
 
     // For a picture: each bar's value beside its end, with room kept for the longest's, and a
     // title above the plot.
@@ -56,17 +56,17 @@ public:
 
 private:
     static constexpr int kSeriesCount = 3;
-    static int slot(Series series) { return static_cast<int>(series); }
-    int category(Series series, int point) const;
+    static int slot(Kernel kernel) { return static_cast<int>(kernel); }
+    int category(Kernel kernel, int point) const;
     void refresh();
     void rescaleValueAxis();
 
     QChart* chart_;
     QHorizontalBarSeries* bars_;
     std::array<QBarSet*, kSeriesCount> sets_{};
-    std::array<std::vector<int>, kSeriesCount> positions_;  // per series, in the order added
+    std::array<std::vector<int>, kSeriesCount> positions_;  // per kernel, in the order added
     ChartLines* lines_ = nullptr;                           // owned by the chart
-    std::array<std::vector<int>, kSeriesCount> zeroLines_;  // per series and point
+    std::array<std::vector<int>, kSeriesCount> zeroLines_;  // per kernel and point
     std::vector<int> gridLines_;                            // one between each two categories
     std::map<int, QString> labels_;                         // by vertical position
     QValueAxis* valueAxis_;

@@ -35,7 +35,7 @@ constexpr int kReferencePoint = 1;  // "Эталон "
 constexpr int kOwnPosition = 2;
 constexpr int kReferencePosition = 1;
 
-constexpr Series kAddingOrder[] = {Series::Real48, Series::Double, Series::Integer};
+constexpr Kernel kAddingOrder[] = {Kernel::Real48, Kernel::Double, Kernel::Integer};
 
 // ComboBox1: the four processors, a separator, then the earlier runs.
 constexpr int kProcessorItems = static_cast<int>(kReferenceProcessors.size());
@@ -46,8 +46,8 @@ constexpr std::size_t kEarlierRuns = 10;
 // exposed (its main window minimised, say) costs each run this much once.
 constexpr std::chrono::milliseconds kProgressPaintWait{500};
 
-std::int64_t referenceScore(const ReferenceProcessor& processor, Series series) {
-    return processor.scores()[static_cast<std::size_t>(series)];
+std::int64_t referenceScore(const ReferenceProcessor& processor, Kernel kernel) {
+    return processor.scores()[kernelIndex(kernel)];
 }
 
 }  // namespace
@@ -107,14 +107,14 @@ void TForm1::showEvent(QShowEvent* event) {
 void TForm1::FormShow() {
     k = 2;
     const ComparisonChart::Batch batch(*chart_);  // drawn once, with all twelve changes
-    for (Series series : kAddingOrder)
-        chart_->addPoint(series, 1, kOwnPosition, QStringLiteral("Ваш ЦП "));
-    for (Series series : kSeries) chart_->setBarLength(series, kOwnPoint, 0);
-    for (Series series : kAddingOrder)
-        chart_->addPoint(series, 1, kReferencePosition, QStringLiteral("Эталон "));
-    for (Series series : kSeries)
-        chart_->setBarLength(series, kReferencePoint,
-                             referenceScore(kReferenceProcessors[0], series));
+    for (Kernel kernel : kAddingOrder)
+        chart_->addPoint(kernel, 1, kOwnPosition, QStringLiteral("Ваш ЦП "));
+    for (Kernel kernel : kKernels) chart_->setBarLength(kernel, kOwnPoint, 0);
+    for (Kernel kernel : kAddingOrder)
+        chart_->addPoint(kernel, 1, kReferencePosition, QStringLiteral("Эталон "));
+    for (Kernel kernel : kKernels)
+        chart_->setBarLength(kernel, kReferencePoint,
+                             referenceScore(kReferenceProcessors[0], kernel));
     ui->BitBtn1->setFocus();
 }
 
@@ -186,16 +186,16 @@ void TForm1::BitBtn4Click() {
 
 void TForm1::ComboBox1Change(int index) {
     if (index >= 0 && index < kProcessorItems) {
-        for (Series series : kSeries)
-            chart_->setBarLength(series, kReferencePoint,
-                                 referenceScore(kReferenceProcessors[index], series));
+        for (Kernel kernel : kKernels)
+            chart_->setBarLength(kernel, kReferencePoint,
+                                 referenceScore(kReferenceProcessors[index], kernel));
         return;
     }
     const int run = index - kFirstEarlierRun;
     if (run < 0 || run >= static_cast<int>(earlierRuns_.size())) return;
-    for (Series series : kSeries)
-        chart_->setBarLength(series, kReferencePoint,
-                             earlierRuns_[run].scores[static_cast<std::size_t>(series)]);
+    for (Kernel kernel : kKernels)
+        chart_->setBarLength(kernel, kReferencePoint,
+                             earlierRuns_[run].scores[kernelIndex(kernel)]);
 }
 
 void TForm1::refreshEarlierRuns() {
@@ -226,10 +226,10 @@ void TForm1::refreshEarlierRuns() {
 
 ChartContent TForm1::chartContent() const {
     ChartContent content;
-    for (Series series : kSeries) {
-        const auto at = static_cast<std::size_t>(series);
-        content.own[at] = chart_->barLength(series, kOwnPoint);
-        content.reference[at] = chart_->barLength(series, kReferencePoint);
+    for (Kernel kernel : kKernels) {
+        const auto at = kernelIndex(kernel);
+        content.own[at] = chart_->barLength(kernel, kOwnPoint);
+        content.reference[at] = chart_->barLength(kernel, kReferencePoint);
     }
     content.referenceName = ui->ComboBox1->currentText();
     return content;
@@ -257,33 +257,33 @@ void TForm1::copyResults() const {
     const ChartContent content = chartContent();
     const QLabel* labels[] = {ui->StaticText1, ui->StaticText2, ui->StaticText3};
     QString text;
-    for (Caption caption : kCaptions) {
-        const auto at = static_cast<std::size_t>(caption);
+    for (Kernel kernel : kKernels) {
+        const auto at = kernelIndex(kernel);
         text += QStringLiteral("%1 %2; эталон %3: %4\n")
-                    .arg(labels[at]->text(), captionLabel(caption)->text(), content.referenceName)
+                    .arg(labels[at]->text(), captionLabel(kernel)->text(), content.referenceName)
                     .arg(content.reference[at]);
     }
     QGuiApplication::clipboard()->setText(text);
 }
 
-QLabel* TForm1::captionLabel(Caption caption) const {
-    switch (caption) {
-        case Caption::Integer:
+QLabel* TForm1::captionLabel(Kernel kernel) const {
+    switch (kernel) {
+        case Kernel::Integer:
             return ui->StaticText4;
-        case Caption::Double:
+        case Kernel::Double:
             return ui->StaticText5;
-        case Caption::Real48:
+        case Kernel::Real48:
             return ui->StaticText6;
     }
     return nullptr;
 }
 
-void TForm1::setCaption(Caption caption, const std::string& text) {
-    captionLabel(caption)->setText(QString::fromStdString(text));
+void TForm1::setCaption(Kernel kernel, const std::string& text) {
+    captionLabel(kernel)->setText(QString::fromStdString(text));
 }
 
-std::string TForm1::caption(Caption caption) const {
-    return captionLabel(caption)->text().toStdString();
+std::string TForm1::caption(Kernel kernel) const {
+    return captionLabel(kernel)->text().toStdString();
 }
 
 void TForm1::setButtonEnabled(Button button, bool enabled) {
@@ -310,8 +310,8 @@ void TForm1::processMessages() {
     if (Form2->isVisible()) Form2->waitUntilPainted(kProgressPaintWait);
 }
 
-void TForm1::setBarLength(Series series, std::int64_t length) {
-    chart_->setBarLength(series, kOwnPoint, length);
+void TForm1::setBarLength(Kernel kernel, std::int64_t length) {
+    chart_->setBarLength(kernel, kOwnPoint, length);
 }
 
 void TForm1::restartAsClick() {

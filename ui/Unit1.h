@@ -52,14 +52,14 @@ public:
     std::uint8_t k = 2;
 
     // RunWindow
-    void setCaption(Caption caption, const std::string& text) override;
-    std::string caption(Caption caption) const override;
+    void setCaption(Kernel kernel, const std::string& text) override;
+    std::string caption(Kernel kernel) const override;
     void setButtonEnabled(Button button, bool enabled) override;
     void showProgress() override;
     void hideProgress() override;
     void setProgress(int position) override;
     void processMessages() override;
-    void setBarLength(Series series, std::int64_t length) override;
+    void setBarLength(Kernel kernel, std::int64_t length) override;
     void restartAsClick() override;
 
     // The chart's context menu: the picture written to `path` (PNG or SVG by its suffix),
@@ -81,7 +81,7 @@ private:
     void BitBtn4Click();
     void ComboBox1Change(int index);
 
-    QLabel* captionLabel(Caption caption) const;
+    QLabel* captionLabel(Kernel kernel) const;
     // The last accepted runs of the results file after the four processors of ComboBox1,
     // newest first.
     void refreshEarlierRuns();

@@ -82,7 +82,7 @@ void printComparison(std::ostream& out, const CompareOptions& options, const Res
     out << "\nОценка     Медиана A  Медиана B     B/A  Вывод\n";
     for (std::size_t i = 0; i < comparison.scores.size(); ++i) {
         const ScoreComparison& c = comparison.scores[i];
-        out << padRight(kScoreHeads[i], 9) << padLeft(medianText(c.medianA), 11)
+        out << padRight(kKernelNames[i].heading, 9) << padLeft(medianText(c.medianA), 11)
             << padLeft(medianText(c.medianB), 11) << padLeft(fixed(c.ratio, 3), 8) << "  "
             << verdictText(c) << '\n';
     }

@@ -34,7 +34,7 @@ json scoreObject(const std::array<double, 3>& values) {
     json object = json::object();
     for (std::size_t i = 0; i < 3; ++i) {
         const double v = values[i];
-        object[kKernelKeys[i]] = isWhole(v) ? json(static_cast<std::int64_t>(v)) : json(v);
+        object[kKernelNames[i].key] = isWhole(v) ? json(static_cast<std::int64_t>(v)) : json(v);
     }
     return object;
 }
@@ -59,8 +59,8 @@ void printFleet(std::ostream& out, const Fleet& fleet, std::size_t results, std:
         .rows = {{"Узел", "ЦП"}},
         .shortening = {
             {kModel, 8}, {kWarnings, 8}, {kName, 8}, {kModel, 6}, {kWarnings, 5}, {kName, 6}}};
-    for (const std::string_view name : kScoreHeads)
-        table.rows[0].emplace_back(std::string(name) + ' ');
+    for (const KernelNames& names : kKernelNames)
+        table.rows[0].emplace_back(std::string(names.heading) + ' ');
     table.rows[0].insert(table.rows[0].end(), {"Вариация", "Предупреждения"});
 
     bool anyBehind = false;
@@ -92,8 +92,8 @@ json fleetJson(const Fleet& fleet, const std::vector<SkippedFile>& skipped) {
     for (const FleetHost& host : fleet.hosts) {
         json share = json::object(), behind = json::object();
         for (std::size_t i = 0; i < 3; ++i) {
-            share[kKernelKeys[i]] = host.shareOfFleet[i];
-            behind[kKernelKeys[i]] = host.behindModel[i];
+            share[kKernelNames[i].key] = host.shareOfFleet[i];
+            behind[kKernelNames[i].key] = host.behindModel[i];
         }
         hosts.push_back({{"name", host.name},
                          {"cpu_model", host.cpuModel ? json(*host.cpuModel) : json(nullptr)},

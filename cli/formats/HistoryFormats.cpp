@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/Captions.h"
+#include "bench/Kernel.h"
 #include "cli/formats/NumberText.h"
 #include "common/TextTable.h"
 
@@ -14,7 +14,6 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-constexpr const char* kScoreKeys[] = {"integer", "double", "real48"};
 // Eighths of a character cell, from one eighth to seven.
 constexpr std::string_view kEighths[] = {"▏", "▎", "▍", "▌", "▋", "▊", "▉"};
 constexpr std::string_view kFullBlock = "█";
@@ -69,7 +68,7 @@ void printBars(std::ostream& out, const ResultsHistory& history, std::size_t sco
     table.columns[kBar].minimum = width;
     for (std::size_t i = 0; i < history.runs.size(); ++i)
         table.rows[i][kBar] = bar(history.runs[i].scores[score], highest, width, layout.blocks);
-    out << captionLabel(kCaptions[score]) << '\n' << table.text();
+    out << captionLabel(kKernels[score]) << '\n' << table.text();
 }
 
 }  // namespace
@@ -86,7 +85,7 @@ void printHistory(std::ostream& out, const ResultsHistory& history, const std::s
     const TextColumn scoreColumn{Align::Right, 10, ""};
     TextTable runs{.columns = withStamp({scoreColumn, scoreColumn, scoreColumn}),
                    .rows = {{"№", "Дата", "Время"}}};
-    for (std::string_view name : kScoreHeads) runs.rows[0].emplace_back(name);
+    for (const KernelNames& names : kKernelNames) runs.rows[0].emplace_back(names.heading);
     for (const HistoryRun& run : history.runs)
         runs.rows.push_back(
             stamped(run, {std::to_string(run.scores[0]), std::to_string(run.scores[1]),
@@ -104,7 +103,7 @@ void printHistory(std::ostream& out, const ResultsHistory& history, const std::s
     out << "\nИзменение от первого прогона к последнему:\n";
     TextTable changes{.columns = {{Align::Left}, {Align::Right, 10, " "}}};
     for (std::size_t score = 0; score < 3; ++score)
-        changes.rows.push_back({std::string(captionLabel(kCaptions[score])),
+        changes.rows.push_back({std::string(captionLabel(kKernels[score])),
                                 change(first.scores[score], last.scores[score])});
     out << changes.text();
 }
@@ -120,7 +119,7 @@ json historyJson(const ResultsHistory& history) {
             std::snprintf(time, sizeof time, "%02d:%02d:%02d", run.time->hour, run.time->minute,
                           run.time->second);
         json scores = json::object();
-        for (std::size_t i = 0; i < 3; ++i) scores[kScoreKeys[i]] = run.scores[i];
+        for (std::size_t i = 0; i < 3; ++i) scores[kKernelNames[i].key] = run.scores[i];
         runs.push_back({{"place", run.place},
                         {"line", run.line},
                         {"date", run.date ? json(date) : json(nullptr)},

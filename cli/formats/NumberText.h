@@ -18,6 +18,3 @@ inline std::string fixed(double value, int decimals) {
 inline std::string medianText(double value) {
     return fixed(value, isWhole(value) ? 0 : 1);
 }
-
-// The three scores' column headings, in the kernels' order.
-inline constexpr std::string_view kScoreHeads[] = {"32 бита", "64 бита", "48 бит"};

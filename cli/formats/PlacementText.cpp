@@ -43,9 +43,9 @@ std::string ratioText(double ratio) {
 
 void printPerCpuReport(std::ostream& out, const Result& result) {
     out << "Оценки на каждом ЦП и их доля от лучшего ЦП:\n\n";
-    TextTable table =
-        labelledTable({std::string(kScoreHeads[0]), "доля", std::string(kScoreHeads[1]), "доля",
-                       std::string(kScoreHeads[2]), "доля"});
+    TextTable table = labelledTable({std::string(kKernelNames[0].heading), "доля",
+                                     std::string(kKernelNames[1].heading), "доля",
+                                     std::string(kKernelNames[2].heading), "доля"});
     for (const CpuRun& run : *result.perCpu) {
         std::vector<std::string> row{std::to_string(run.cpu)};
         for (std::size_t i = 0; i < 3; ++i) {
@@ -63,8 +63,9 @@ void printThreadsReport(std::ostream& out, const Result& result) {
     out << "Потоков: " << threads.count << ", k = " << threads.k << ", каждый на своём ЦП";
     if (threads.interrupted) out << "; прервано, показано то, что закончилось";
     out << "\n\n";
-    TextTable table = labelledTable(
-        {std::string(kScoreHeads[0]), std::string(kScoreHeads[1]), std::string(kScoreHeads[2])});
+    TextTable table =
+        labelledTable({std::string(kKernelNames[0].heading), std::string(kKernelNames[1].heading),
+                       std::string(kKernelNames[2].heading)});
     for (const ThreadScores& thread : threads.perThread)
         table.rows.push_back(cells(std::to_string(thread.cpu), thread.scores, scoreText));
     table.rows.emplace_back();

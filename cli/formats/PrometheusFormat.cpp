@@ -53,7 +53,7 @@ std::string label(std::string_view name, std::string_view value) {
 }
 
 std::string kernelLabel(std::size_t kernel) {
-    return '{' + label("kernel", kKernelKeys[kernel]) + '}';
+    return '{' + label("kernel", kKernelNames[kernel].key) + '}';
 }
 
 // One unlabelled sample, or none where the value is unknown.
@@ -110,7 +110,7 @@ void placementGauges(Exposition& out, const Result& result) {
         for (const CpuRun& run : *result.perCpu)
             for (std::size_t i = 0; i < 3; ++i) {
                 const std::string labels = '{' + label("cpu", std::to_string(run.cpu)) + ',' +
-                                           label("kernel", kKernelKeys[i]) + '}';
+                                           label("kernel", kKernelNames[i].key) + '}';
                 scores.push_back({labels, static_cast<double>(run.scores[i])});
                 shares.push_back({labels, run.shareOfBest[i]});
             }

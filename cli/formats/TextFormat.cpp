@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/Captions.h"
+#include "bench/Kernel.h"
 #include "cli/formats/NumberText.h"
 #include "cli/formats/PlacementText.h"
 #include "cli/formats/WarningLines.h"
@@ -71,7 +71,7 @@ void printReport(std::ostream& out, const Result& result, bool withWarnings) {
     TextTable comparison = numbersTable({"Ваш ЦП", "Эталон", "Отношение"});
     for (std::size_t i = 0; i < 3; ++i) {
         const double yours = summaries[i].median;
-        comparison.rows.push_back({std::string(captionLabel(kCaptions[i])), medianText(yours),
+        comparison.rows.push_back({std::string(captionLabel(kKernels[i])), medianText(yours),
                                    std::to_string(reference[i]),
                                    fixed(yours / static_cast<double>(reference[i]), 2)});
     }
@@ -82,7 +82,7 @@ void printReport(std::ostream& out, const Result& result, bool withWarnings) {
         TextTable spread = numbersTable({"Медиана", "Минимум", "Максимум", "Вариация"});
         for (std::size_t i = 0; i < 3; ++i) {
             const ScoreSummary& s = summaries[i];
-            spread.rows.push_back({std::string(captionLabel(kCaptions[i])), medianText(s.median),
+            spread.rows.push_back({std::string(captionLabel(kKernels[i])), medianText(s.median),
                                    std::to_string(s.minimum), std::to_string(s.maximum),
                                    s.variation ? fixed(*s.variation * 100, 1) + " %" : "—"});
         }

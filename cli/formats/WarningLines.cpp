@@ -95,7 +95,7 @@ std::string priorityLine(const std::vector<const Conditions*>& runs) {
 // The kernel whose first score fell furthest behind the others'.
 std::string warmUpLine(const Result& r) {
     double worst = 0;
-    for (std::size_t i = 0; i < kKernelKeys.size(); ++i) {
+    for (std::size_t i = 0; i < kKernelNames.size(); ++i) {
         std::vector<std::int64_t> scores;
         for (const SingleRun& run : r.runs) scores.push_back(run.scores[i]);
         worst = std::max(worst, firstShortfall(scores).value_or(0));

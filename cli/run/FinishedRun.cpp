@@ -30,7 +30,7 @@ void reportMiscount(const KernelMiscount& error, const CliOptions& options, Resu
     // The runs that came before stand, and are in the file; the result as a whole does not.
     result.valid = false;
     result.miscount =
-        Miscount{kKernelKeys[static_cast<std::size_t>(error.kernel())], error.k(),
+        Miscount{kKernelNames[static_cast<std::size_t>(error.kernel())].key, error.k(),
                  static_cast<double>(error.expected()), static_cast<double>(error.counted())};
     printJsonReport(console.out, result);
     console.out.flush();
@@ -55,8 +55,8 @@ const SingleRun& addAcceptedRun(Result& result, const TerminalWindow& window,
     SingleRun run;
     run.k = window.k();
     run.elapsedSeconds = static_cast<double>(window.acceptedSeconds());
-    run.scores = {window.barLength(Series::Integer), window.barLength(Series::Double),
-                  window.barLength(Series::Real48)};
+    run.scores = {window.barLength(Kernel::Integer), window.barLength(Kernel::Double),
+                  window.barLength(Kernel::Real48)};
     if (records) {
         const AppendStatus& status = records->lastStatus();
         run.log = LogOutcome{status.written(), std::nullopt, std::nullopt};

@@ -2,17 +2,17 @@
 
 #include "cli/terminal/StopSignals.h"
 
-void TerminalWindow::setCaption(Caption caption, const std::string& text) {
-    captions_[static_cast<std::size_t>(caption)] = text;
-    if (text != "--") progress_.score(caption, text);
+void TerminalWindow::setCaption(Kernel kernel, const std::string& text) {
+    captions_[kernelIndex(kernel)] = text;
+    if (text != "--") progress_.score(kernel, text);
 }
 
-std::string TerminalWindow::caption(Caption caption) const {
-    return captions_[static_cast<std::size_t>(caption)];
+std::string TerminalWindow::caption(Kernel kernel) const {
+    return captions_[kernelIndex(kernel)];
 }
 
-void TerminalWindow::setBarLength(Series series, std::int64_t length) {
-    bars_[static_cast<std::size_t>(series)] = length;
+void TerminalWindow::setBarLength(Kernel kernel, std::int64_t length) {
+    bars_[kernelIndex(kernel)] = length;
 }
 
 void TerminalWindow::restartAsClick() {

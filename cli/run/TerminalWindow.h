@@ -30,17 +30,17 @@ public:
     std::uint8_t k() const { return k_; }
     long double acceptedSeconds() const { return run_.acceptedSeconds(); }
     // Set only by an accepted run, from its caption texts.
-    std::int64_t barLength(Series series) const { return bars_[static_cast<std::size_t>(series)]; }
+    std::int64_t barLength(Kernel kernel) const { return bars_[kernelIndex(kernel)]; }
 
-    void setCaption(Caption caption, const std::string& text) override;
-    std::string caption(Caption caption) const override;
+    void setCaption(Kernel kernel, const std::string& text) override;
+    std::string caption(Kernel kernel) const override;
     void setButtonEnabled(Button, bool) override {}
     void showProgress() override { progress_.show(k_); }
     void hideProgress() override { progress_.hide(); }
     void setProgress(int position) override { progress_.setPosition(position); }
     // The run's message points are where a stop signal takes effect.
     void processMessages() override;
-    void setBarLength(Series series, std::int64_t length) override;
+    void setBarLength(Kernel kernel, std::int64_t length) override;
     void restartAsClick() override;
 
 private:

@@ -4,7 +4,7 @@
 #include <iomanip>
 #include <sstream>
 
-#include "bench/Captions.h"
+#include "bench/Kernel.h"
 #include "common/TextColumns.h"
 
 namespace {
@@ -36,8 +36,8 @@ void Progress::hide() {
     shown_ = false;
 }
 
-void Progress::score(Caption caption, const std::string& text) {
-    if (!bar_) out_ << "k = " << int{k_} << ": " << captionLabel(caption) << ' ' << text << '\n';
+void Progress::score(Kernel kernel, const std::string& text) {
+    if (!bar_) out_ << "k = " << int{k_} << ": " << captionLabel(kernel) << ' ' << text << '\n';
 }
 
 void Progress::rerun(std::uint8_t k) {

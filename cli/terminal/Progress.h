@@ -28,7 +28,7 @@ public:
     void show(std::uint8_t k);
     void setPosition(int position);  // 0 to 3
     void hide();
-    void score(Caption caption, const std::string& text);  // while shown
+    void score(Kernel kernel, const std::string& text);  // while shown
     void rerun(std::uint8_t k);
     // number counts from 1 of count runs.
     void accepted(std::uint8_t k, long double seconds, unsigned number, unsigned count);

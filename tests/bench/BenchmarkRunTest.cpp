@@ -15,13 +15,13 @@
 
 namespace {
 
-const char* nameOf(Caption c) {
+const char* captionName(Kernel c) {
     switch (c) {
-        case Caption::Integer:
+        case Kernel::Integer:
             return "StaticText4";
-        case Caption::Double:
+        case Kernel::Double:
             return "StaticText5";
-        case Caption::Real48:
+        case Kernel::Real48:
             return "StaticText6";
     }
     return "?";
@@ -41,13 +41,13 @@ const char* nameOf(Button b) {
     return "?";
 }
 
-const char* nameOf(Series s) {
+const char* seriesName(Kernel s) {
     switch (s) {
-        case Series::Integer:
+        case Kernel::Integer:
             return "Series1";
-        case Series::Double:
+        case Kernel::Double:
             return "Series2";
-        case Series::Real48:
+        case Kernel::Real48:
             return "Series3";
     }
     return "?";
@@ -57,15 +57,15 @@ const char* nameOf(Series s) {
 class RecordingWindow : public RunWindow {
 public:
     std::vector<std::string> operations;
-    std::map<Caption, std::string> captions;
-    std::map<Series, std::int64_t> bars;
+    std::map<Kernel, std::string> captions;
+    std::map<Kernel, std::int64_t> bars;
     std::function<void()> onRestart;
 
-    void setCaption(Caption c, const std::string& text) override {
+    void setCaption(Kernel c, const std::string& text) override {
         captions[c] = text;
-        operations.push_back(std::string(nameOf(c)) + " = " + text);
+        operations.push_back(std::string(captionName(c)) + " = " + text);
     }
-    std::string caption(Caption c) const override { return captions.at(c); }
+    std::string caption(Kernel c) const override { return captions.at(c); }
     void setButtonEnabled(Button b, bool enabled) override {
         operations.push_back(std::string(enabled ? "enable " : "disable ") + nameOf(b));
     }
@@ -75,9 +75,9 @@ public:
         operations.push_back("ProgressBar1 = " + std::to_string(position));
     }
     void processMessages() override { operations.push_back("process messages"); }
-    void setBarLength(Series s, std::int64_t length) override {
+    void setBarLength(Kernel s, std::int64_t length) override {
         bars[s] = length;
-        operations.push_back(std::string(nameOf(s)) + " bar = " + std::to_string(length));
+        operations.push_back(std::string(seriesName(s)) + " bar = " + std::to_string(length));
     }
     void restartAsClick() override {
         operations.push_back("click BitBtn1");
@@ -182,7 +182,7 @@ TEST_F(BenchmarkRunTest, AFloatingErrorEndsTheRunWithTheWindowUnlocked) {
 // ends there with no record and no bars, whatever its escalation would have done.
 struct Miscount {
     const char* name;
-    Caption kernel;
+    Kernel kernel;
     long double counted;
     const char* message;
 };
@@ -215,14 +215,14 @@ TEST_P(KernelMiscountTest, EndsTheRunWithNoRecordNamingTheKernelAndBothCounters)
 INSTANTIATE_TEST_SUITE_P(
     EachKernel, KernelMiscountTest,
     ::testing::Values(
-        Miscount{"Integer", Caption::Integer, -99999999.0L,
+        Miscount{"Integer", Kernel::Integer, -99999999.0L,
                  "тест «ALU (целочисленные вычисления) (32 бита)» не выполнил заданную работу: "
                  "счётчик закончился на -99999999 вместо -100000000 (k = 2), результата нет"},
-        Miscount{"Double", Caption::Double, -50000000.5L,
+        Miscount{"Double", Kernel::Double, -50000000.5L,
                  "тест «FPU (вычисления с плавающей точкой) (64 бита)» не выполнил заданную "
                  "работу: счётчик закончился на -50000000.5 вместо -50000000 (k = 2), "
                  "результата нет"},
-        Miscount{"Real48", Caption::Real48, 1.0L,
+        Miscount{"Real48", Kernel::Real48, 1.0L,
                  "тест «Вычисления с плавающей точкой в ALU (48 бит)» не выполнил заданную "
                  "работу: счётчик закончился на 1 вместо -10000000 (k = 2), результата нет"}),
     [](const ::testing::TestParamInfo<Miscount>& c) { return std::string(c.param.name); });

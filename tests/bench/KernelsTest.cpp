@@ -29,7 +29,7 @@ TEST_F(KernelsTest, ReadsTheClockAroundTheLoop) {
 TEST_F(KernelsTest, TheIntegerKernelCountsPassesWhereItsBoundLeavesThirtyTwoBits) {
     const KernelResult result = integerKernel(50);
     EXPECT_EQ(result.x, -2500000000.0L);
-    EXPECT_NO_THROW(checkCounter(Caption::Integer, 50, result));
+    EXPECT_NO_THROW(checkCounter(Kernel::Integer, 50, result));
 }
 
 }  // namespace

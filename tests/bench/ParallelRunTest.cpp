@@ -42,12 +42,12 @@ public:
         int integersEndedBeforeDouble;
     };
 
-    std::function<void(Caption kernel)> during;
+    std::function<void(Kernel kernel)> during;
     std::map<int, long double> integerEndsOn;  // by CPU, instead of the bound
 
     TimeOfDay now() override { return {12, 0, 0, 0}; }
     KernelResult integerKernel(std::uint8_t k) override {
-        if (during) during(Caption::Integer);
+        if (during) during(Kernel::Integer);
         const auto wrong = integerEndsOn.find(runningCpu());
         const KernelResult result{wrong != integerEndsOn.end() ? wrong->second : -50000000.0L * k,
                                   {12, 0, 0, 0},
@@ -110,7 +110,7 @@ TEST_F(ParallelRunTest, EachThreadRunsOnItsCpuWithTheStartingThreadsFloatingEnvi
 TEST_F(ParallelRunTest, TheThreadsStartEachKernelTogether) {
     const std::vector<int> cpus = allowedCpus(4);
     std::atomic<int> calls{0};
-    engine.during = [&](Caption) {
+    engine.during = [&](Kernel) {
         if (calls.fetch_add(1) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     };
     ParallelRun run(engine, cpus, 2);
@@ -141,7 +141,7 @@ TEST_F(ParallelRunTest, AThreadThatFailsEndsAloneAndWaitingReportsIt) {
 
 TEST_F(ParallelRunTest, ItsDescriptorIsReadableOnceEveryThreadHasEnded) {
     std::atomic<bool> release{false};
-    engine.during = [&](Caption) {
+    engine.during = [&](Kernel) {
         while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     ParallelRun run(engine, allowedCpus(2), 2);

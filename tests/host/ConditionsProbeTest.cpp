@@ -131,8 +131,8 @@ TEST(ConditionsProbe, NothingReportedIsNull) {
     cycles.count.reset();
     ConditionsProbe probe(tree.root(), cycles, {});
     probe.start();
-    probe.beforeKernel(0);
-    probe.afterKernel(0, 0.5);
+    probe.beforeKernel(Kernel::Integer);
+    probe.afterKernel(Kernel::Integer, 0.5);
     const Conditions& c = probe.conditions();
     EXPECT_EQ(c.virtualization, std::nullopt);
     EXPECT_EQ(c.loadAverage, std::nullopt);

@@ -16,11 +16,10 @@
 // clock of its own on by the milliseconds the test wants that kernel to have lasted.
 class FakeEngine : public RunEngine {
 public:
-    // A kernel is known by the caption its score goes to, as a miscount names it.
-    using Kernel = Caption;
-    static constexpr Kernel Integer = Caption::Integer;
-    static constexpr Kernel Double = Caption::Double;
-    static constexpr Kernel Real48 = Caption::Real48;
+    // Short names for the kernels, as the tests write them.
+    static constexpr Kernel Integer = Kernel::Integer;
+    static constexpr Kernel Double = Kernel::Double;
+    static constexpr Kernel Real48 = Kernel::Real48;
 
     using Durations = std::function<std::array<int, 3>(std::uint8_t k)>;
 

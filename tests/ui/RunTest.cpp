@@ -88,7 +88,7 @@ TEST_F(BenchmarkRunWindow,
             if (index == own) ++ownBarChanges;
         });
     QStringList captionsAfterFirstRun;
-    engine.during = [&](FakeEngine::Kernel kernel, std::uint8_t k) {
+    engine.during = [&](Kernel kernel, std::uint8_t k) {
         if (kernel == FakeEngine::Integer && k == 10) captionsAfterFirstRun = captions();
     };
 
@@ -122,7 +122,7 @@ TEST_F(BenchmarkRunWindow, ButtonsAreLockedAtTheMessagePointsWhileTheListWorksAt
     std::vector<Moment> moments;
     Bars referenceChosenMidRun{};
     atNextMessages([&] { moments.push_back(now()); });  // before the first kernel
-    engine.during = [&](FakeEngine::Kernel kernel, std::uint8_t) {
+    engine.during = [&](Kernel kernel, std::uint8_t) {
         atNextMessages([&, kernel] {
             moments.push_back(now());
             if (kernel != FakeEngine::Integer) return;
@@ -160,7 +160,7 @@ class EndingTheProgram : public FormsTest, public ::testing::WithParamInterface<
 
 TEST_P(EndingTheProgram, DuringARunTakesEffectOnceTheRunAndItsNestedRunAreDone) {
     bool shownDuringNestedRun = false;
-    engine.during = [&](FakeEngine::Kernel kernel, std::uint8_t k) {
+    engine.during = [&](Kernel kernel, std::uint8_t k) {
         // Asked for during the last kernel, the request is handled when the buttons are free
         // again, before the run decides to start the nested one.
         if (kernel == FakeEngine::Real48 && k == 2) GetParam().request();
@@ -258,7 +258,7 @@ TEST_F(BenchmarkRunWindow, TheProgressWindowIsPaintedBeforeEachKernelWithTheBarW
         bool operator==(const Seen&) const = default;
     };
     std::vector<Seen> seen;
-    engine.during = [&](FakeEngine::Kernel, std::uint8_t) {
+    engine.during = [&](Kernel, std::uint8_t) {
         seen.push_back({Form2->windowHandle() != nullptr && Form2->windowHandle()->isExposed(),
                         paints.positions.empty() ? -1 : paints.positions.back()});
         paints.positions.clear();
@@ -280,7 +280,7 @@ TEST_F(BenchmarkRunWindow, TheFocusedControlHasTheFocusAfterTheRunAndTheListNeve
         before->setFocus();
         Form1->k = 2;  // a run too short and the nested one
         std::vector<QWidget*> focusDuring;
-        engine.during = [&](FakeEngine::Kernel kernel, std::uint8_t) {
+        engine.during = [&](Kernel kernel, std::uint8_t) {
             if (kernel != FakeEngine::Double) return;
             atNextMessages([&] {
                 focusDuring.push_back(Form1->focusWidget());

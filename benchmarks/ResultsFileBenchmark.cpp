@@ -8,7 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "log/ResultsFile.h"
+#include "log/RecordFile.h"
 
 // What it costs to append a record so that it survives a crash: the whole append against the
 // same bytes written to an O_APPEND descriptor without and with fdatasync(). The file lives in

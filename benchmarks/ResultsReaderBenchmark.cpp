@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "log/ResultsFile.h"
-#include "log/ResultsReader.h"
+#include "log/RecordFile.h"
+#include "log/RecordReader.h"
 
 // Reading the results file back: the whole file, as `quorvel-cli history` does, against its last
 // ten runs read from the end, as the window's list does at start-up and after every run. The
@@ -38,7 +38,7 @@ const StampPatterns kPatterns = StampPatterns::withPatterns("%d.%m.%Y", "%H:%M:%
 
 void BM_ReadWholeFile(benchmark::State& state) {
     const RecordsFile file(state.range(0));
-    for (auto _ : state) benchmark::DoNotOptimize(readResults(file.path(), kPatterns).runs.size());
+    for (auto _ : state) benchmark::DoNotOptimize(readRecords(file.path(), kPatterns).runs.size());
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ReadWholeFile)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -46,7 +46,7 @@ BENCHMARK(BM_ReadWholeFile)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecon
 void BM_ReadLastTen(benchmark::State& state) {
     const RecordsFile file(state.range(0));
     for (auto _ : state)
-        benchmark::DoNotOptimize(readLastResults(file.path(), 10, kPatterns).runs.size());
+        benchmark::DoNotOptimize(readLastRecords(file.path(), 10, kPatterns).runs.size());
 }
 BENCHMARK(BM_ReadLastTen)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

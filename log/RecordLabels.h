@@ -3,8 +3,8 @@
 #include <array>
 #include <string_view>
 
-// The texts of a record's lines in the results file, in UTF-8: what ResultsFile writes before
-// the date and the scores, and what ResultsReader looks for.
+// The texts of a record's lines in the results file, in UTF-8: what RecordFile writes before
+// the date and the scores, and what RecordReader looks for.
 inline constexpr std::string_view kRecordHeader = "Тест выполнен: ";
 inline constexpr std::array<std::string_view, 3> kScoreLabels{
     "Скорость арефметичесцих вычислений (32-битные вычисления): ",

@@ -199,12 +199,12 @@ void TForm1::ComboBox1Change(int index) {
 }
 
 void TForm1::refreshEarlierRuns() {
-    std::vector<HistoryRun> runs;
+    std::vector<RecordedRun> runs;
     try {
         runs =
-            readLastResults(ownResultsFile_.path(), kEarlierRuns, StampPatterns::fromEnvironment())
+            readLastRecords(ownResultsFile_.path(), kEarlierRuns, StampPatterns::fromEnvironment())
                 .runs;
-    } catch (const ResultsReadError&) {
+    } catch (const RecordReadError&) {
         // No file, or none that can be read: the list keeps only its processors.
     }
     std::reverse(runs.begin(), runs.end());
@@ -215,7 +215,7 @@ void TForm1::refreshEarlierRuns() {
     while (list->count() > kProcessorItems) list->removeItem(list->count() - 1);
     earlierRuns_ = std::move(runs);
     if (!earlierRuns_.empty()) list->insertSeparator(kProcessorItems);
-    for (const HistoryRun& run : earlierRuns_) list->addItem(QString::fromStdString(run.label()));
+    for (const RecordedRun& run : earlierRuns_) list->addItem(QString::fromStdString(run.label()));
     if (chosen.isEmpty()) return;
     // The run chosen before moves down as newer ones arrive; if it is gone, the list and the
     // bars go back to the first processor together.

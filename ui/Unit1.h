@@ -2,7 +2,7 @@
 
 // Quorvel, the desktop program:
 //   bench/   the kernels, the clock, the scores, and BenchmarkRun, which drives any RunWindow
-//   log/     ResultsFile, the RunLog that appends accepted results to "Quorvel.txt"
+//   log/     RecordFile, the RunLog that appends accepted results to "Quorvel.txt"
 //   ui/      TForm1 (here): the main window, a RunWindow made of widgets, owner of k;
 //            TForm2 the progress window; TForm3 and TForm4 the two information windows;
 //            Startup creates the four in order and Quorvel.cpp runs the event loop.
@@ -16,8 +16,8 @@
 #include <QWidget>
 
 #include "bench/BenchmarkRun.h"
-#include "log/ResultsFile.h"
-#include "log/ResultsReader.h"
+#include "log/RecordFile.h"
+#include "log/RecordReader.h"
 #include "ui/ChartPicture.h"
 
 class ComparisonChart;
@@ -42,7 +42,7 @@ public:
         log_ = &log;
         resultsFile_ = nullptr;
     }
-    void useLog(ResultsFile& file) {
+    void useLog(RecordFile& file) {
         log_ = &file;
         resultsFile_ = &file;
     }
@@ -93,11 +93,11 @@ private:
     std::unique_ptr<ComparisonChart> chart_;
     std::function<void()> raisePriority_;
     HardwareEngine hardware_;
-    ResultsFile ownResultsFile_;
+    RecordFile ownResultsFile_;
     RunEngine* engine_ = &hardware_;
     RunLog* log_ = &ownResultsFile_;
-    ResultsFile* resultsFile_ = &ownResultsFile_;
-    std::vector<HistoryRun> earlierRuns_;  // as ComboBox1 lists them, newest first
+    RecordFile* resultsFile_ = &ownResultsFile_;
+    std::vector<RecordedRun> earlierRuns_;  // as ComboBox1 lists them, newest first
 };
 
 extern TForm1* Form1;

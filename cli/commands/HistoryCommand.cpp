@@ -7,7 +7,7 @@
 #include "cli/terminal/OutputCharset.h"
 #include "common/ParseNumber.h"
 #include "common/Quoted.h"
-#include "log/ResultsFile.h"
+#include "log/RecordFile.h"
 
 namespace {
 
@@ -82,10 +82,10 @@ int runHistoryCommand(int argc, char* argv[], const Console& console, const Text
         return kExitFinished;
     }
 
-    ResultsHistory history;
+    RecordHistory history;
     try {
-        history = readResults(options.path, StampPatterns::fromEnvironment());
-    } catch (const ResultsReadError& error) {
+        history = readRecords(options.path, StampPatterns::fromEnvironment());
+    } catch (const RecordReadError& error) {
         console.err << "quorvel-cli history: " << error.what() << '\n';
         return kExitUnreadableFile;
     }

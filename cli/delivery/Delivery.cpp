@@ -74,14 +74,14 @@ using Format = std::function<std::string(const Result&)>;
 
 std::string jsonText(const Result& result) {
     std::ostringstream text;
-    printJsonReport(text, result);
+    printJson(text, result);
     return text.str();
 }
 
 Format textFormat(bool withWarnings) {
     return [withWarnings](const Result& result) {
         std::ostringstream text;
-        printReport(text, result, withWarnings);
+        printText(text, result, withWarnings);
         return text.str();
     };
 }
@@ -108,13 +108,13 @@ std::vector<Target> targets(const CliOptions& options, const Result& result) {
             all.push_back({jsonText, std::make_unique<StandardOutput>(true)});
             break;
         case OutputFormat::Prometheus:
-            all.push_back({prometheusReport, std::make_unique<StandardOutput>(true)});
+            all.push_back({prometheusText, std::make_unique<StandardOutput>(true)});
             break;
     }
     if (options.output) all.push_back({jsonText, std::make_unique<OutputFile>(*options.output)});
     if (options.push)
         all.push_back(
-            {prometheusReport, std::make_unique<Pushgateway>(*options.push, instanceName(result))});
+            {prometheusText, std::make_unique<Pushgateway>(*options.push, instanceName(result))});
     return all;
 }
 

@@ -27,7 +27,7 @@ std::vector<TextColumn> withStamp(std::vector<TextColumn> after) {
     return after;
 }
 
-std::vector<std::string> stamped(const HistoryRun& run, std::vector<std::string> after) {
+std::vector<std::string> stamped(const RecordedRun& run, std::vector<std::string> after) {
     after.insert(after.begin(), {std::to_string(run.place), run.shownDate(), run.shownTime()});
     return after;
 }
@@ -53,12 +53,12 @@ std::string change(std::int64_t first, std::int64_t last) {
     return text;
 }
 
-void printBars(std::ostream& out, const ResultsHistory& history, std::size_t score,
+void printBars(std::ostream& out, const RecordHistory& history, std::size_t score,
                const TextLayout& layout) {
     constexpr std::size_t kBar = 3;  // after the stamp
     TextTable table{.columns = withStamp({{Align::Left}, {Align::Right, 1, " "}})};
     std::int64_t highest = 0;
-    for (const HistoryRun& run : history.runs) {
+    for (const RecordedRun& run : history.runs) {
         highest = std::max(highest, run.scores[score]);
         table.rows.push_back(stamped(run, {"", std::to_string(run.scores[score])}));
     }
@@ -73,7 +73,7 @@ void printBars(std::ostream& out, const ResultsHistory& history, std::size_t sco
 
 }  // namespace
 
-void printHistory(std::ostream& out, const ResultsHistory& history, const std::string& path,
+void printHistory(std::ostream& out, const RecordHistory& history, const std::string& path,
                   const TextLayout& layout) {
     if (history.runs.empty()) {
         out << "В «" << path << "» нет ни одного прогона.\n";
@@ -86,7 +86,7 @@ void printHistory(std::ostream& out, const ResultsHistory& history, const std::s
     TextTable runs{.columns = withStamp({scoreColumn, scoreColumn, scoreColumn}),
                    .rows = {{"№", "Дата", "Время"}}};
     for (const KernelNames& names : kKernelNames) runs.rows[0].emplace_back(names.heading);
-    for (const HistoryRun& run : history.runs)
+    for (const RecordedRun& run : history.runs)
         runs.rows.push_back(
             stamped(run, {std::to_string(run.scores[0]), std::to_string(run.scores[1]),
                           std::to_string(run.scores[2])}));
@@ -98,8 +98,8 @@ void printHistory(std::ostream& out, const ResultsHistory& history, const std::s
     }
 
     if (history.runs.size() < 2) return;
-    const HistoryRun& first = history.runs.front();
-    const HistoryRun& last = history.runs.back();
+    const RecordedRun& first = history.runs.front();
+    const RecordedRun& last = history.runs.back();
     out << "\nИзменение от первого прогона к последнему:\n";
     TextTable changes{.columns = {{Align::Left}, {Align::Right, 10, " "}}};
     for (std::size_t score = 0; score < 3; ++score)
@@ -108,9 +108,9 @@ void printHistory(std::ostream& out, const ResultsHistory& history, const std::s
     out << changes.text();
 }
 
-json historyJson(const ResultsHistory& history) {
+json historyJson(const RecordHistory& history) {
     json runs = json::array();
-    for (const HistoryRun& run : history.runs) {
+    for (const RecordedRun& run : history.runs) {
         char date[16], time[16];
         if (run.date)
             std::snprintf(date, sizeof date, "%04d-%02d-%02d", run.date->year, run.date->month,

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "log/ResultsReader.h"
+#include "log/RecordReader.h"
 
 // How wide the text may be, and whether its bars may use block characters or only '#'.
 struct TextLayout {
@@ -16,10 +16,10 @@ struct TextLayout {
 
 // The runs as a table, oldest first; for each score a bar per run, scaled to the highest
 // score and fitted to the width; and each score's change from the first run to the last.
-void printHistory(std::ostream& out, const ResultsHistory& history, const std::string& path,
+void printHistory(std::ostream& out, const RecordHistory& history, const std::string& path,
                   const TextLayout& layout);
 
 // {"runs": [{"place", "line", "date" (YYYY-MM-DD or null), "time" (HH:MM:SS or null),
 //            "date_text", "time_text", "scores": {"integer", "double", "real48"}}, ...],
 //  "skipped": [{"line", "reason"}, ...]}
-nlohmann::ordered_json historyJson(const ResultsHistory& history);
+nlohmann::ordered_json historyJson(const RecordHistory& history);

@@ -41,7 +41,7 @@ std::string ratioText(double ratio) {
 
 }  // namespace
 
-void printPerCpuReport(std::ostream& out, const Result& result) {
+void printPerCpuText(std::ostream& out, const Result& result) {
     out << "Оценки на каждом ЦП и их доля от лучшего ЦП:\n\n";
     TextTable table = labelledTable({std::string(kKernelNames[0].heading), "доля",
                                      std::string(kKernelNames[1].heading), "доля",
@@ -58,7 +58,7 @@ void printPerCpuReport(std::ostream& out, const Result& result) {
         << kLegend << "В Quorvel.txt не записано: он хранит одиночные прогоны.\n";
 }
 
-void printThreadsReport(std::ostream& out, const Result& result) {
+void printThreadsText(std::ostream& out, const Result& result) {
     const ThreadsRun& threads = *result.threads;
     out << "Потоков: " << threads.count << ", k = " << threads.k << ", каждый на своём ЦП";
     if (threads.interrupted) out << "; прервано, показано то, что закончилось";

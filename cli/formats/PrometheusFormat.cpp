@@ -154,7 +154,7 @@ std::string prometheusLabelValue(std::string_view value) {
     return escaped;
 }
 
-std::string prometheusReport(const Result& result) {
+std::string prometheusText(const Result& result) {
     const RunsSummary summary = summarizeRuns(result);
     Exposition out;
 

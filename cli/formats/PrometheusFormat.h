@@ -10,7 +10,7 @@
 // timestamps (the Pushgateway refuses samples that carry one). The scores and the run's
 // figures are the medians of the runs, as in the other reports; the conditions are those of the
 // first run, each number a gauge of its own, each warning a quorvel_warning{warning=...} 1.
-std::string prometheusReport(const Result& result);
+std::string prometheusText(const Result& result);
 
 // A label's value as the format quotes it: backslash, double quote and line feed escaped.
 std::string prometheusLabelValue(std::string_view value);

@@ -53,10 +53,10 @@ void printWarnings(std::ostream& out, const Result& result) {
 
 }  // namespace
 
-void printReport(std::ostream& out, const Result& result, bool withWarnings) {
+void printText(std::ostream& out, const Result& result, bool withWarnings) {
     if (result.perCpu || result.threads) {
-        if (result.perCpu) printPerCpuReport(out, result);
-        if (result.threads) printThreadsReport(out, result);
+        if (result.perCpu) printPerCpuText(out, result);
+        if (result.threads) printThreadsText(out, result);
         if (withWarnings) printWarnings(out, result);
         return;
     }

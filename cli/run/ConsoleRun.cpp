@@ -6,7 +6,7 @@
 #include "cli/terminal/Progress.h"
 #include "cli/terminal/StopSignals.h"
 #include "host/ProbingEngine.h"
-#include "log/ResultsFile.h"
+#include "log/RecordFile.h"
 #include "result/Warnings.h"
 
 namespace {
@@ -32,12 +32,12 @@ private:
 int runConsoleBenchmark(const CliOptions& options, RunEngine& engine, ConditionsProbe& probe,
                         const Console& console) {
     Progress progress(console.err, console.errIsTerminal);
-    ResultsFile resultsFile;
+    RecordFile resultsFile;
     NoLog noLog;
     StoppableLog log(options.log ? static_cast<RunLog&>(resultsFile) : noLog);
     ProbingEngine probing(engine, probe);
     TerminalWindow window(probing, log, progress);
-    const ResultsFile* records = options.log ? &resultsFile : nullptr;
+    const RecordFile* records = options.log ? &resultsFile : nullptr;
     Result result = newResult(options, probe, records);
 
     return endOnFailure(options, result, console, "прогон не закончен и не записан", [&] {

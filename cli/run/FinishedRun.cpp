@@ -10,7 +10,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/delivery/Delivery.h"
 #include "cli/formats/JsonFormat.h"
-#include "cli/run/ResultStamp.h"
+#include "cli/run/ResultOrigin.h"
 #include "cli/terminal/StopSignals.h"
 #include "common/Version.h"
 #include "result/Warnings.h"
@@ -32,25 +32,25 @@ void reportMiscount(const KernelMiscount& error, const CliOptions& options, Resu
     result.miscount =
         Miscount{kKernelNames[static_cast<std::size_t>(error.kernel())].key, error.k(),
                  static_cast<double>(error.expected()), static_cast<double>(error.counted())};
-    printJsonReport(console.out, result);
+    printJson(console.out, result);
     console.out.flush();
 }
 
 }  // namespace
 
-Result newResult(const CliOptions& options, ConditionsProbe& probe, const ResultsFile* records) {
+Result newResult(const CliOptions& options, ConditionsProbe& probe, const RecordFile* records) {
     Result result;
     result.version = programVersion();
     result.cpu = probe.readCpu();
     const ReferenceProcessor& reference = kReferenceProcessors[options.reference];
     result.reference = {std::string(reference.name), reference.scores()};
     if (records) result.logPath = absolutePath(records->path());
-    stampResult(result, options, std::chrono::system_clock::now(), readHostIdentity());
+    setResultOrigin(result, options, std::chrono::system_clock::now(), readHostIdentity());
     return result;
 }
 
 const SingleRun& addAcceptedRun(Result& result, const TerminalWindow& window,
-                                const ConditionsProbe& probe, const ResultsFile* records,
+                                const ConditionsProbe& probe, const RecordFile* records,
                                 const Console& console) {
     SingleRun run;
     run.k = window.k();

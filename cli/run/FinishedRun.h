@@ -7,7 +7,7 @@
 #include "cli/Options.h"
 #include "cli/run/TerminalWindow.h"
 #include "host/ConditionsProbe.h"
-#include "log/ResultsFile.h"
+#include "log/RecordFile.h"
 #include "result/Result.h"
 
 // What the console makes of its runs, the ordinary ones and those placed on chosen CPUs alike:
@@ -15,15 +15,15 @@
 // the results file that the runs append to, or nullptr when they keep no record.
 
 // A result for the runs of options, with no run yet: this program's version, the CPU as probe
-// reads it, the reference processor, when and where it is measured (ResultStamp.h), and the
+// reads it, the reference processor, when and where it is measured (ResultOrigin.h), and the
 // results file's absolute path when there is one.
-Result newResult(const CliOptions& options, ConditionsProbe& probe, const ResultsFile* records);
+Result newResult(const CliOptions& options, ConditionsProbe& probe, const RecordFile* records);
 
 // The run that window has just accepted, with the conditions that probe read around its
 // kernels, added to result, whose warnings take in the run's; with records, also what became of
 // its record, a record that was not written being a warning on err.
 const SingleRun& addAcceptedRun(Result& result, const TerminalWindow& window,
-                                const ConditionsProbe& probe, const ResultsFile* records,
+                                const ConditionsProbe& probe, const RecordFile* records,
                                 const Console& console);
 
 // Returns what runs returns, the exit status of runs that came to their end, unless a failure

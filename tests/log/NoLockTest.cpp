@@ -7,8 +7,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "log/ResultsFile.h"
-#include "log/ResultsReader.h"
+#include "log/RecordFile.h"
+#include "log/RecordReader.h"
 
 // A file system without locks: in this program every flock() fails as it does on one (an NFS
 // mount without a lock manager, some FUSE file systems). The program's own definition takes
@@ -42,13 +42,13 @@ TEST(NoLockTest, WhatTheWriterAppendsUnlockedTheReaderReadsBack) {
         EXPECT_TRUE(appendRecord(file, stamp, "6000", "5000", "1500").written());
         EXPECT_TRUE(appendRecord(file, stamp, "6001", "5001", "1501").written());
         try {
-            const ResultsHistory history = readResults(file, patterns);
+            const RecordHistory history = readRecords(file, patterns);
             ASSERT_EQ(history.runs.size(), 2u);
             EXPECT_EQ(history.runs[1].scores, (std::array<std::int64_t, 3>{6001, 5001, 1501}));
-            const ResultsHistory last = readLastResults(file, 1, patterns);
+            const RecordHistory last = readLastRecords(file, 1, patterns);
             ASSERT_EQ(last.runs.size(), 1u);
             EXPECT_EQ(last.runs[0].scores[0], 6001);
-        } catch (const ResultsReadError& error) {
+        } catch (const RecordReadError& error) {
             ADD_FAILURE() << error.what();
         }
         // Each append and each read asked for its lock, and went on without it.

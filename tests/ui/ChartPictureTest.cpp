@@ -17,7 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "log/ResultsFile.h"
+#include "log/RecordFile.h"
 #include "tests/ui/Forms.h"
 #include "ui/ChartCommand.h"
 #include "ui/ChartPicture.h"

@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "log/ResultsFile.h"
+#include "log/RecordFile.h"
 #include "tests/ui/Forms.h"
 #include "ui/Unit1.h"
 
@@ -90,7 +90,7 @@ TEST_F(EarlierRuns, ChoosingARunSetsTheReferenceBarsToItsScores) {
 }
 
 TEST_F(EarlierRuns, AnAcceptedRunJoinsTheListAndTheChosenRunStaysChosen) {
-    ResultsFile resultsFile;  // "Quorvel.txt" in the working directory
+    RecordFile resultsFile;  // "Quorvel.txt" in the working directory
     Form1->useLog(resultsFile);
     auto* list = control<QComboBox>(Form1, "ComboBox1");
     QTest::keyClick(list, Qt::Key_End);

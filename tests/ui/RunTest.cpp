@@ -16,7 +16,7 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "log/ResultsFile.h"
+#include "log/RecordFile.h"
 #include "tests/ui/Forms.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
@@ -308,7 +308,7 @@ TEST_F(BenchmarkRunWindow, TheFocusedControlHasTheFocusAfterTheRunAndTheListNeve
 TEST_F(BenchmarkRunWindow, ARecordThatCannotBeWrittenIsReportedOnceAfterTheRunWithThePath) {
     // The record's file name is taken by a folder.
     ASSERT_TRUE(QDir::current().mkdir(QStringLiteral("Quorvel.txt")));
-    ResultsFile blocked("Quorvel.txt");
+    RecordFile blocked("Quorvel.txt");
     Form1->useLog(blocked);
     QStringList messages;
     Bars barsAtMessage{};

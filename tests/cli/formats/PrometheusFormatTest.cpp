@@ -21,7 +21,7 @@ Result result(std::optional<std::string> model, std::vector<SingleRun> runs) {
 }
 
 TEST(PrometheusReport, EveryFigureAGaugeWithoutTimestamps) {
-    EXPECT_EQ(prometheusReport(result("Model \"X\" \\ 9\nrev 2", {run(100, 40, 20, 1.5)})),
+    EXPECT_EQ(prometheusText(result("Model \"X\" \\ 9\nrev 2", {run(100, 40, 20, 1.5)})),
               "# HELP quorvel_score Оценка теста, 100 000 операций в секунду; медиана прогонов.\n"
               "# TYPE quorvel_score gauge\n"
               "quorvel_score{kernel=\"integer\"} 100\n"
@@ -50,7 +50,7 @@ double sample(const std::string& text, const std::string& head) {
 
 TEST(PrometheusReport, RepeatedRunsGiveMediansAndTheirSpread) {
     const std::string text =
-        prometheusReport(result(std::nullopt, {run(100, 40, 20, 1.5), run(111, 40, 22, 1.25)}));
+        prometheusText(result(std::nullopt, {run(100, 40, 20, 1.5), run(111, 40, 22, 1.25)}));
     EXPECT_EQ(sample(text, "quorvel_score{kernel=\"integer\"}"), 105.5) << text;
     EXPECT_EQ(sample(text, "quorvel_run_seconds"), 1.375) << text;
     EXPECT_EQ(sample(text, "quorvel_runs"), 2) << text;
@@ -67,7 +67,7 @@ TEST(PrometheusReport, RepeatedRunsGiveMediansAndTheirSpread) {
 TEST(PrometheusReport, RunsOnEachCpuAndOnManyThreadsKeepTheirFigures) {
     Result each = result(std::nullopt, {run(100, 40, 20, 1.5), run(50, 40, 10, 2.0)});
     each.perCpu = {{0, {100, 40, 20}, {1, 1, 1}}, {3, {50, 40, 10}, {0.5, 1, 0.5}}};
-    const std::string perCpu = prometheusReport(each);
+    const std::string perCpu = prometheusText(each);
     EXPECT_EQ(sample(perCpu, "quorvel_cpu_score{cpu=\"3\",kernel=\"integer\"}"), 50) << perCpu;
     EXPECT_EQ(sample(perCpu, "quorvel_cpu_share_of_best{cpu=\"3\",kernel=\"real48\"}"), 0.5);
     EXPECT_EQ(perCpu.find("quorvel_threads"), std::string::npos);
@@ -80,7 +80,7 @@ TEST(PrometheusReport, RunsOnEachCpuAndOnManyThreadsKeepTheirFigures) {
     threads.single = {100, 40, 20};
     summarizeThreads(threads);
     many.threads = threads;
-    const std::string text = prometheusReport(many);
+    const std::string text = prometheusText(many);
     EXPECT_EQ(sample(text, "quorvel_threads"), 2) << text;
     EXPECT_EQ(sample(text, "quorvel_threads_score_sum{kernel=\"integer\"}"), 190) << text;
     EXPECT_EQ(sample(text, "quorvel_threads_efficiency{kernel=\"integer\"}"), 0.95) << text;
@@ -118,7 +118,7 @@ TEST(PrometheusReport, KnownConditionsAreGaugesAndWarningsLabelled) {
     c.kernels[1].mhz = 2893.5;
     r.conditions = c;
     r.warnings = {"battery", "migrated"};
-    const std::string text = prometheusReport(r);
+    const std::string text = prometheusText(r);
     const std::pair<std::string, double> expected[] = {
         {"quorvel_cpu_logical", 16},
         {"quorvel_load_average", 0.25},

@@ -1,4 +1,4 @@
-#include "log/ResultsReader.h"
+#include "log/RecordReader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -105,11 +105,11 @@ std::optional<WallClockTime> parseTime(const std::string& text, const StampPatte
 // The header's "<date> <time>": a date or a time may hold spaces of its own (a 12-hour
 // clock's "02:05:09 PM"), so each space is tried as the one between them, the first that
 // gives both a date and a time winning, then the first that gives either.
-void parseStamp(std::string_view stamp, const StampPatterns& patterns, HistoryRun& run) {
-    std::optional<HistoryRun> partial;
+void parseStamp(std::string_view stamp, const StampPatterns& patterns, RecordedRun& run) {
+    std::optional<RecordedRun> partial;
     for (std::size_t space = stamp.find(' '); space != std::string_view::npos;
          space = stamp.find(' ', space + 1)) {
-        HistoryRun candidate;
+        RecordedRun candidate;
         candidate.dateText = stamp.substr(0, space);
         candidate.timeText = stamp.substr(space + 1);
         candidate.date = parseDate(candidate.dateText, patterns);
@@ -135,7 +135,7 @@ void parseStamp(std::string_view stamp, const StampPatterns& patterns, HistoryRu
 // The record whose header is lines[at], or why it is none. `used` is the number of lines it
 // takes: a damaged record takes every line up to the next header.
 std::optional<SkippedRecord::Reason> parseRecord(const std::vector<Line>& lines, std::size_t at,
-                                                 const StampPatterns& patterns, HistoryRun& run,
+                                                 const StampPatterns& patterns, RecordedRun& run,
                                                  std::size_t& used) {
     std::optional<SkippedRecord::Reason> damage;
     used = 1;
@@ -168,11 +168,11 @@ std::optional<SkippedRecord::Reason> parseRecord(const std::vector<Line>& lines,
 
 // Bytes that begin in the middle of the file begin with the tail of a record: whatever
 // precedes the first header is left out.
-ResultsHistory parse(std::string_view bytes, const StampPatterns& patterns,
-                     bool startsInsideRecord) {
+RecordHistory parse(std::string_view bytes, const StampPatterns& patterns,
+                    bool startsInsideRecord) {
     const std::string text = windows1251ToUtf8(bytes);
     const std::vector<Line> lines = splitLines(text);
-    ResultsHistory history;
+    RecordHistory history;
     std::size_t at = 0;
     if (startsInsideRecord)
         while (at < lines.size() && !isHeader(lines[at])) ++at;
@@ -183,7 +183,7 @@ ResultsHistory parse(std::string_view bytes, const StampPatterns& patterns,
             history.skipped.push_back({first, SkippedRecord::Reason::Foreign});
             continue;
         }
-        HistoryRun run;
+        RecordedRun run;
         std::size_t used = 0;
         if (const auto damage = parseRecord(lines, at, patterns, run, used)) {
             history.skipped.push_back({lines[at].number, *damage});
@@ -200,7 +200,7 @@ ResultsHistory parse(std::string_view bytes, const StampPatterns& patterns,
 class LockedFile {
 public:
     explicit LockedFile(const std::string& path) : path_(path) {
-        using Code = ResultsReadError::Code;
+        using Code = RecordReadError::Code;
         using Failure = OpenedRegularFile::Failure;
         OpenedRegularFile opened = openRegularFile(path, O_RDONLY);
         switch (opened.failure) {
@@ -230,14 +230,14 @@ public:
     std::string readFrom(std::uint64_t offset) {
         std::string bytes;
         if (const int error = readRange(fd_.get(), offset, size_ - offset, bytes))
-            fail(ResultsReadError::Code::ReadFailed, error);
+            fail(RecordReadError::Code::ReadFailed, error);
         return bytes;
     }
 
 private:
-    [[noreturn]] void fail(ResultsReadError::Code code, int error) {
+    [[noreturn]] void fail(RecordReadError::Code code, int error) {
         fd_.reset();
-        throw ResultsReadError(code, error, path_);
+        throw RecordReadError(code, error, path_);
     }
 
     std::string path_;
@@ -245,8 +245,8 @@ private:
     std::uint64_t size_ = 0;
 };
 
-std::string readErrorText(ResultsReadError::Code code, int error, const std::string& path) {
-    using Code = ResultsReadError::Code;
+std::string readErrorText(RecordReadError::Code code, int error, const std::string& path) {
+    using Code = RecordReadError::Code;
     const std::string reason = error != 0 ? std::string(": ") + std::strerror(error) : "";
     switch (code) {
         case Code::OpenFailed:
@@ -285,21 +285,21 @@ StampPatterns StampPatterns::fromEnvironment() {
     return patterns;
 }
 
-std::string HistoryRun::shownDate() const {
+std::string RecordedRun::shownDate() const {
     if (!date) return dateText;
     char text[32];
     std::snprintf(text, sizeof text, "%02d.%02d.%04d", date->day, date->month, date->year);
     return text;
 }
 
-std::string HistoryRun::shownTime() const {
+std::string RecordedRun::shownTime() const {
     if (!time) return timeText;
     char text[32];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", time->hour, time->minute, time->second);
     return text;
 }
 
-std::string HistoryRun::label() const {
+std::string RecordedRun::label() const {
     if (!date) return "Прогон " + std::to_string(place);
     std::string text = "Прогон " + shownDate();
     if (time) text.append(" ").append(shownTime());
@@ -334,26 +334,26 @@ std::string_view reasonText(SkippedRecord::Reason reason) {
     return {};
 }
 
-ResultsReadError::ResultsReadError(Code code, int error, const std::string& path)
+RecordReadError::RecordReadError(Code code, int error, const std::string& path)
     : std::runtime_error(readErrorText(code, error, path)), code_(code), error_(error) {}
 
-ResultsHistory parseResults(std::string_view bytes, const StampPatterns& patterns) {
+RecordHistory parseRecords(std::string_view bytes, const StampPatterns& patterns) {
     return parse(bytes, patterns, false);
 }
 
-ResultsHistory readResults(const std::string& path, const StampPatterns& patterns) {
+RecordHistory readRecords(const std::string& path, const StampPatterns& patterns) {
     LockedFile file(path);
     return parse(file.readFrom(0), patterns, false);
 }
 
-ResultsHistory readLastResults(const std::string& path, std::size_t count,
-                               const StampPatterns& patterns) {
+RecordHistory readLastRecords(const std::string& path, std::size_t count,
+                              const StampPatterns& patterns) {
     if (count == 0) return {};
     LockedFile file(path);
     // A record is about 250 bytes: the first window holds four times the runs asked for.
     std::uint64_t window = std::max<std::uint64_t>(4096, count * 1024);
     std::uint64_t offset = 0;
-    ResultsHistory history;
+    RecordHistory history;
     for (;;) {
         offset = file.size() > window ? file.size() - window : 0;
         const std::string bytes = file.readFrom(offset);
@@ -367,7 +367,7 @@ ResultsHistory readLastResults(const std::string& path, std::size_t count,
         window *= 4;
     }
 
-    auto keepLast = [count](ResultsHistory& h) {
+    auto keepLast = [count](RecordHistory& h) {
         if (h.runs.size() > count)
             h.runs.erase(h.runs.begin(), h.runs.end() - static_cast<std::ptrdiff_t>(count));
         const std::size_t firstLine = h.runs.empty() ? 0 : h.runs.front().line;
@@ -379,12 +379,12 @@ ResultsHistory readLastResults(const std::string& path, std::size_t count,
 
     const bool needsNumbers =
         !history.skipped.empty() || std::any_of(history.runs.begin(), history.runs.end(),
-                                                [](const HistoryRun& run) { return !run.date; });
+                                                [](const RecordedRun& run) { return !run.date; });
     if (needsNumbers) {
         history = parse(file.readFrom(0), patterns, false);
         keepLast(history);
         return history;
     }
-    for (HistoryRun& run : history.runs) run.line = run.place = 0;
+    for (RecordedRun& run : history.runs) run.line = run.place = 0;
     return history;
 }

@@ -1,9 +1,9 @@
-#include "cli/run/ResultStamp.h"
+#include "cli/run/ResultOrigin.h"
 
 #include <ctime>
 
-void stampResult(Result& result, const CliOptions& options,
-                 std::chrono::system_clock::time_point start, const HostIdentity& host) {
+void setResultOrigin(Result& result, const CliOptions& options,
+                     std::chrono::system_clock::time_point start, const HostIdentity& host) {
     result.timestamp = utcTimestamp(start);
     result.host =
         Host{options.hostName ? options.hostName : host.hostname, host.id, host.kernel, host.os};

@@ -49,9 +49,9 @@ AppendStatus appendRecord(const std::string& path, const RecordStamp& stamp,
 
 // The run's log: appends to "Quorvel.txt" in the current directory and keeps the status of
 // the last append for whoever wants to report it.
-class ResultsFile : public RunLog {
+class RecordFile : public RunLog {
 public:
-    explicit ResultsFile(std::string path = kResultsFileName) : path_(std::move(path)) {}
+    explicit RecordFile(std::string path = kResultsFileName) : path_(std::move(path)) {}
     void append(const std::string& integerScore, const std::string& doubleScore,
                 const std::string& real48Score) override;
     const AppendStatus& lastStatus() const { return lastStatus_; }

@@ -23,7 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "log/ResultsFile.h"
+#include "log/RecordFile.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace {
@@ -94,21 +94,21 @@ private:
     std::optional<std::string> old_;
 };
 
-class ResultsFileTest : public ::testing::Test {
+class RecordFileTest : public ::testing::Test {
 protected:
     const TemporaryDirectory temporary{"quorvel-results"};
     const fs::path dir = temporary.path(), file = dir / kResultsFileName;
     const RecordStamp stamp{"12/22/26", "14:05:09"};
 };
 
-TEST_F(ResultsFileTest, CreatesTheFileWithOneRecord) {
+TEST_F(RecordFileTest, CreatesTheFileWithOneRecord) {
     const AppendStatus status = appendRecord(file, stamp, "6000", "5000", "1500");
     ASSERT_TRUE(status.written()) << status.message();
     EXPECT_EQ(readAll(file), expectedRecord("12/22/26 14:05:09", "6000", "5000", "1500"));
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::owner_write, fs::perms::owner_write);
 }
 
-TEST_F(ResultsFileTest, AppendsAfterWhatIsThereAndKeepsIt) {
+TEST_F(RecordFileTest, AppendsAfterWhatIsThereAndKeepsIt) {
     const std::string earlier = "earlier contents\r\nwithout a final line end";
     std::ofstream(file, std::ios::binary) << earlier;
     ASSERT_TRUE(appendRecord(file, stamp, "1", "2", "3").written());
@@ -117,7 +117,7 @@ TEST_F(ResultsFileTest, AppendsAfterWhatIsThereAndKeepsIt) {
                                  expectedRecord("12/23/26 0:00:01", "-4", "5", "6"));
 }
 
-TEST_F(ResultsFileTest, AFileThatCannotBeOpenedIsReportedAndNothingIsWritten) {
+TEST_F(RecordFileTest, AFileThatCannotBeOpenedIsReportedAndNothingIsWritten) {
     const struct {
         const char* name;
         fs::path path;
@@ -136,7 +136,7 @@ TEST_F(ResultsFileTest, AFileThatCannotBeOpenedIsReportedAndNothingIsWritten) {
     EXPECT_FALSE(fs::exists(dir / "missing"));
 }
 
-TEST_F(ResultsFileTest, AReadOnlyDirectoryLosesTheRecordWithAReason) {
+TEST_F(RecordFileTest, AReadOnlyDirectoryLosesTheRecordWithAReason) {
     fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
                              fs::perms::others_exec);
     // Root writes anywhere, so as root the append is tried by a child that gives up root.
@@ -155,12 +155,12 @@ TEST_F(ResultsFileTest, AReadOnlyDirectoryLosesTheRecordWithAReason) {
     EXPECT_FALSE(fs::exists(file));
 }
 
-TEST_F(ResultsFileTest, ALocaleTextWithoutAWindows1251FormDoesNotCostTheRecord) {
+TEST_F(RecordFileTest, ALocaleTextWithoutAWindows1251FormDoesNotCostTheRecord) {
     ASSERT_TRUE(appendRecord(file, {"2026年12月22日", "14:05:09"}, "1", "2", "3").written());
     EXPECT_EQ(readAll(file), expectedRecord("2026?12?22? 14:05:09", "1", "2", "3"));
 }
 
-TEST_F(ResultsFileTest, TwoProgramsAppendingAtOnceNeverInterleaveRecords) {
+TEST_F(RecordFileTest, TwoProgramsAppendingAtOnceNeverInterleaveRecords) {
     constexpr int kRecordsEach = 300;
     // Both children wait at a pipe until both exist, so that their appends really overlap.
     int gate[2];
@@ -202,7 +202,7 @@ TEST_F(ResultsFileTest, TwoProgramsAppendingAtOnceNeverInterleaveRecords) {
     EXPECT_EQ(seconds, kRecordsEach);
 }
 
-TEST_F(ResultsFileTest, TheStampFollowsTheLocaleWithMonthDayYearWhereItGivesNone) {
+TEST_F(RecordFileTest, TheStampFollowsTheLocaleWithMonthDayYearWhereItGivesNone) {
     const char* saved = std::getenv("LC_ALL");
     const std::string restore = saved ? saved : "";
     setenv("LC_ALL", "C", 1);
@@ -212,17 +212,17 @@ TEST_F(ResultsFileTest, TheStampFollowsTheLocaleWithMonthDayYearWhereItGivesNone
     EXPECT_TRUE(hasShape(now.time, "dd:dd:dd")) << now.time;
 }
 
-TEST_F(ResultsFileTest, TheRunsLogWritesToItsFileAndKeepsTheStatus) {
-    ResultsFile log(file);
+TEST_F(RecordFileTest, TheRunsLogWritesToItsFileAndKeepsTheStatus) {
+    RecordFile log(file);
     log.append("7", "8", "9");
     EXPECT_TRUE(log.lastStatus().written());
-    ResultsFile nowhere(dir / "missing" / kResultsFileName);
+    RecordFile nowhere(dir / "missing" / kResultsFileName);
     nowhere.append("7", "8", "9");
     EXPECT_FALSE(nowhere.lastStatus().written());
     EXPECT_NE(readAll(file).find(cp1251(U"вычисления): 9\r\n \r\n")), std::string::npos);
 }
 
-TEST_F(ResultsFileTest, OnlyARegularFileIsAppendedToAndNothingElseIsWaitedFor) {
+TEST_F(RecordFileTest, OnlyARegularFileIsAppendedToAndNothingElseIsWaitedFor) {
     const struct {
         const char* name;
         std::function<bool(const fs::path&)> make;
@@ -255,7 +255,7 @@ TEST_F(ResultsFileTest, OnlyARegularFileIsAppendedToAndNothingElseIsWaitedFor) {
 // one with EFBIG; the append holds back the SIGXFSZ that would otherwise end the program in
 // between, whether or not the program ignores it. The limit is set in a child: it cannot be
 // raised again.
-TEST_F(ResultsFileTest, AWriteThatStopsShortLeavesTheFileAsItWas) {
+TEST_F(RecordFileTest, AWriteThatStopsShortLeavesTheFileAsItWas) {
     const struct {
         const char* name;
         std::optional<std::string> before;  // none: no file
@@ -312,7 +312,7 @@ bool stillRunning(pid_t pid) {
     return waitpid(pid, nullptr, WNOHANG) == 0;
 }
 
-TEST_F(ResultsFileTest, AnAppendWaitsForTheLockAndThenWritesToTheFileTheNameNames) {
+TEST_F(RecordFileTest, AnAppendWaitsForTheLockAndThenWritesToTheFileTheNameNames) {
     using namespace std::chrono_literals;
     const std::string record = expectedRecord("12/22/26 14:05:09", "1", "2", "3");
     const fs::path moved = dir / "moved.txt";
@@ -352,7 +352,7 @@ TEST_F(ResultsFileTest, AnAppendWaitsForTheLockAndThenWritesToTheFileTheNameName
     }
 }
 
-TEST_F(ResultsFileTest, ALockHeldTooLongGivesUpAndLeavesTheFile) {
+TEST_F(RecordFileTest, ALockHeldTooLongGivesUpAndLeavesTheFile) {
     std::ofstream(file, std::ios::binary) << "old\r\n";
     const int held = openLocked(file);
     ASSERT_GE(held, 0);
@@ -372,7 +372,7 @@ bool haveTestLocale(const std::string& name) {
     return fs::is_directory(fs::path(QUORVEL_TEST_LOCALES) / name);
 }
 
-TEST_F(ResultsFileTest, AStampFieldThatWindows1251CannotHoldTakesTheCForm) {
+TEST_F(RecordFileTest, AStampFieldThatWindows1251CannotHoldTakesTheCForm) {
     const ScopedEnv locales("LOCPATH", QUORVEL_TEST_LOCALES);
     const struct {
         const char* locale;

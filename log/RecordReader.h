@@ -13,7 +13,7 @@
 
 #include <locale.h>
 
-// Reading "Quorvel.txt" back: the records that ResultsFile appends (see ResultsFile.h), in
+// Reading "Quorvel.txt" back: the records that RecordFile appends (see RecordFile.h), in
 // Windows-1251 with CR LF line ends. The reader never changes the file. A record that is
 // damaged (cut short, a score that is no number) or text that is no record at all is reported
 // with its line number and skipped; the records around it still count.
@@ -46,7 +46,7 @@ struct StampPatterns {
     static StampPatterns withPatterns(const std::string& date, const std::string& time);
 };
 
-struct HistoryRun {
+struct RecordedRun {
     // The record's first line in the file and its number among the file's readable runs, both
     // from 1; 0 where a read from the end did not reach the file's start.
     std::size_t line = 0;
@@ -76,18 +76,18 @@ std::string_view reasonCode(SkippedRecord::Reason reason);
 // The same in words, in Russian.
 std::string_view reasonText(SkippedRecord::Reason reason);
 
-struct ResultsHistory {
-    std::vector<HistoryRun> runs;  // in the file's order, oldest first
+struct RecordHistory {
+    std::vector<RecordedRun> runs;  // in the file's order, oldest first
     std::vector<SkippedRecord> skipped;
 };
 
 // The records of a whole file's bytes.
-ResultsHistory parseResults(std::string_view bytes, const StampPatterns& patterns);
+RecordHistory parseRecords(std::string_view bytes, const StampPatterns& patterns);
 
-class ResultsReadError : public std::runtime_error {
+class RecordReadError : public std::runtime_error {
 public:
     enum class Code { OpenFailed, NotRegularFile, Busy, ReadFailed };
-    ResultsReadError(Code code, int error, const std::string& path);
+    RecordReadError(Code code, int error, const std::string& path);
     Code code() const { return code_; }
     int error() const { return error_; }  // the errno of a failed call, or 0
 
@@ -100,12 +100,12 @@ private:
 // without a writer would otherwise hang the reader) and held under a shared lock, so that
 // Quorvel's writers never add a record halfway through the read; a writer that holds the lock
 // for more than two seconds makes the read fail as busy. On a file system without locks the
-// file is read unlocked, as the writers then write it. Throws ResultsReadError.
-ResultsHistory readResults(const std::string& path, const StampPatterns& patterns);
+// file is read unlocked, as the writers then write it. Throws RecordReadError.
+RecordHistory readRecords(const std::string& path, const StampPatterns& patterns);
 
 // The last `count` runs of the file, read from its end so that a long file costs no more than
 // its last records. Where the part read holds a damaged record, or a run whose date is only
 // text (its label needs its place), the whole file is read to number them; `skipped` lists
-// what was skipped after the first of the runs returned. Throws ResultsReadError.
-ResultsHistory readLastResults(const std::string& path, std::size_t count,
-                               const StampPatterns& patterns);
+// what was skipped after the first of the runs returned. Throws RecordReadError.
+RecordHistory readLastRecords(const std::string& path, std::size_t count,
+                              const StampPatterns& patterns);

@@ -1,4 +1,4 @@
-#include "log/ResultsFile.h"
+#include "log/RecordFile.h"
 
 #include <cerrno>
 #include <chrono>
@@ -247,7 +247,7 @@ AppendStatus appendRecord(const std::string& path, const RecordStamp& stamp,
     return appendLocked(path, file, record);  // closing the file releases the lock
 }
 
-void ResultsFile::append(const std::string& integerScore, const std::string& doubleScore,
-                         const std::string& real48Score) {
+void RecordFile::append(const std::string& integerScore, const std::string& doubleScore,
+                        const std::string& real48Score) {
     lastStatus_ = appendRecord(path_, localStamp(), integerScore, doubleScore, real48Score);
 }

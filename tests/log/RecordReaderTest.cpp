@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "log/ResultsReader.h"
+#include "log/RecordReader.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace {
@@ -72,7 +72,7 @@ struct Case {
     std::vector<SkippedRecord> skipped;
 };
 
-TEST(ResultsReaderTest, GoodDamagedAndForeignRecords) {
+TEST(RecordReaderTest, GoodDamagedAndForeignRecords) {
     const Case cases[] = {
         {"empty file", "", {}, {}},
         {"one record", kGood, {{1, 1, {6000, 5000, 1500}, "Прогон 22.12.2026 14:05:09"}}, {}},
@@ -133,7 +133,7 @@ TEST(ResultsReaderTest, GoodDamagedAndForeignRecords) {
     const StampPatterns patterns = StampPatterns::cLocale();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ResultsHistory history = parseResults(c.bytes, patterns);
+        const RecordHistory history = parseRecords(c.bytes, patterns);
         ASSERT_EQ(history.runs.size(), c.runs.size());
         for (std::size_t i = 0; i < c.runs.size(); ++i) {
             EXPECT_EQ(history.runs[i].line, c.runs[i].line) << i;
@@ -145,7 +145,7 @@ TEST(ResultsReaderTest, GoodDamagedAndForeignRecords) {
     }
 }
 
-TEST(ResultsReaderTest, DatesAndTimesFollowTheLocalesPatternOrTheCLocales) {
+TEST(RecordReaderTest, DatesAndTimesFollowTheLocalesPatternOrTheCLocales) {
     const struct {
         const char* name;
         StampPatterns patterns;
@@ -173,9 +173,9 @@ TEST(ResultsReaderTest, DatesAndTimesFollowTheLocalesPatternOrTheCLocales) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const ResultsHistory history = parseResults(record(c.stamp, "1", "2", "3"), c.patterns);
+        const RecordHistory history = parseRecords(record(c.stamp, "1", "2", "3"), c.patterns);
         ASSERT_EQ(history.runs.size(), 1u);
-        const HistoryRun& run = history.runs[0];
+        const RecordedRun& run = history.runs[0];
         EXPECT_EQ(run.date, c.date);
         EXPECT_EQ(run.time, c.time);
         EXPECT_EQ(run.dateText, c.dateText);
@@ -183,8 +183,8 @@ TEST(ResultsReaderTest, DatesAndTimesFollowTheLocalesPatternOrTheCLocales) {
     }
 }
 
-TEST(ResultsReaderTest, TextsAreReadAsWindows1251) {
-    const ResultsHistory history = parseResults(
+TEST(RecordReaderTest, TextsAreReadAsWindows1251) {
+    const RecordHistory history = parseRecords(
         record(cp1251(U"22 дек 2026") + " 14:05:09", "1", "2", "3"), StampPatterns::cLocale());
     ASSERT_EQ(history.runs.size(), 1u);
     EXPECT_EQ(history.runs[0].dateText, "22 дек 2026");
@@ -209,14 +209,14 @@ std::string numberedRecords(int first, int last) {
 
 TEST_F(ResultsFileReadTest, TheLastRunsOfALongFileComeFromItsEnd) {
     write(numberedRecords(1, 5000));  // about 1.2 MB
-    const ResultsHistory last = readLastResults(file, 10, patterns);
+    const RecordHistory last = readLastRecords(file, 10, patterns);
     ASSERT_EQ(last.runs.size(), 10u);
     for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(last.runs[i].scores[0], 4991 + int(i));
     // The file's start was never reached, so the runs go unnumbered.
     EXPECT_EQ(last.runs.front().place, 0u);
     EXPECT_TRUE(last.skipped.empty());
 
-    const ResultsHistory all = readResults(file, patterns);
+    const RecordHistory all = readRecords(file, patterns);
     ASSERT_EQ(all.runs.size(), 5000u);
     EXPECT_EQ(all.runs.back().line, 24996u);
 }
@@ -224,13 +224,13 @@ TEST_F(ResultsFileReadTest, TheLastRunsOfALongFileComeFromItsEnd) {
 TEST_F(ResultsFileReadTest, ATailThatNeedsNumbersIsNumberedFromTheStart) {
     write(numberedRecords(1, 3000) + "foreign\r\n" + numberedRecords(3001, 3004) +
           record("??", "9", "9", "9"));
-    const ResultsHistory last = readLastResults(file, 3, patterns);
+    const RecordHistory last = readLastRecords(file, 3, patterns);
     ASSERT_EQ(last.runs.size(), 3u);
     EXPECT_EQ(last.runs[2].label(), "Прогон 3005");
     EXPECT_EQ(last.runs[2].line, 3005u * 5 - 4 + 1);
     EXPECT_TRUE(last.skipped.empty());  // the foreign line lies before the three runs
 
-    const ResultsHistory five = readLastResults(file, 6, patterns);
+    const RecordHistory five = readLastRecords(file, 6, patterns);
     ASSERT_EQ(five.runs.size(), 6u);
     ASSERT_EQ(five.skipped.size(), 1u);
     EXPECT_EQ(five.skipped[0], (SkippedRecord{3000 * 5 + 1, Reason::Foreign}));
@@ -238,10 +238,10 @@ TEST_F(ResultsFileReadTest, ATailThatNeedsNumbersIsNumberedFromTheStart) {
 
 TEST_F(ResultsFileReadTest, AShortFileGivesWhatItHas) {
     write(numberedRecords(1, 3));
-    const ResultsHistory last = readLastResults(file, 10, patterns);
+    const RecordHistory last = readLastRecords(file, 10, patterns);
     ASSERT_EQ(last.runs.size(), 3u);
     EXPECT_EQ(last.runs[0].place, 1u);
-    EXPECT_TRUE(readLastResults(file, 0, patterns).runs.empty());
+    EXPECT_TRUE(readLastRecords(file, 0, patterns).runs.empty());
 }
 
 TEST_F(ResultsFileReadTest, OnlyAnExistingRegularFileIsRead) {
@@ -249,20 +249,20 @@ TEST_F(ResultsFileReadTest, OnlyAnExistingRegularFileIsRead) {
     const struct {
         const char* name;
         fs::path path;
-        ResultsReadError::Code code;
+        RecordReadError::Code code;
     } cases[] = {
-        {"missing", dir / "missing.txt", ResultsReadError::Code::OpenFailed},
-        {"a directory", dir, ResultsReadError::Code::NotRegularFile},
-        {"a FIFO without a writer", dir / "fifo", ResultsReadError::Code::NotRegularFile},
-        {"a character device", "/dev/null", ResultsReadError::Code::NotRegularFile},
+        {"missing", dir / "missing.txt", RecordReadError::Code::OpenFailed},
+        {"a directory", dir, RecordReadError::Code::NotRegularFile},
+        {"a FIFO without a writer", dir / "fifo", RecordReadError::Code::NotRegularFile},
+        {"a character device", "/dev/null", RecordReadError::Code::NotRegularFile},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (bool fromEnd : {false, true}) {
             try {
-                fromEnd ? readLastResults(c.path, 10, patterns) : readResults(c.path, patterns);
+                fromEnd ? readLastRecords(c.path, 10, patterns) : readRecords(c.path, patterns);
                 ADD_FAILURE() << "read without an error";
-            } catch (const ResultsReadError& error) {
+            } catch (const RecordReadError& error) {
                 EXPECT_EQ(error.code(), c.code);
                 EXPECT_NE(std::string(error.what()).find(c.path.string()), std::string::npos)
                     << error.what();
@@ -282,7 +282,7 @@ TEST_F(ResultsFileReadTest, TheReaderWaitsForAWriterThatHoldsTheLock) {
         EXPECT_EQ(::write(writer, more.data(), more.size()), ssize_t(more.size()));
         flock(writer, LOCK_UN);
     });
-    const ResultsHistory history = readResults(file, patterns);
+    const RecordHistory history = readRecords(file, patterns);
     appender.join();
     close(writer);
     EXPECT_EQ(history.runs.size(), 2u);  // never the file as it was before the append
@@ -294,10 +294,10 @@ TEST_F(ResultsFileReadTest, AWriterThatNeverLetsGoMakesTheReadFailAsBusy) {
     ASSERT_GE(writer, 0);
     ASSERT_EQ(flock(writer, LOCK_EX), 0);
     try {
-        readResults(file, patterns);
+        readRecords(file, patterns);
         ADD_FAILURE() << "read under another's exclusive lock";
-    } catch (const ResultsReadError& error) {
-        EXPECT_EQ(error.code(), ResultsReadError::Code::Busy);
+    } catch (const RecordReadError& error) {
+        EXPECT_EQ(error.code(), RecordReadError::Code::Busy);
     }
     close(writer);
 }

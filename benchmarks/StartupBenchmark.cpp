@@ -33,6 +33,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/ParseNumber.h"
+
 extern char** environ;
 
 namespace {
@@ -252,7 +254,7 @@ int main(int argc, char** argv) {
     std::vector<char*> arguments;
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--pairs=", 8) == 0)
-            pairs = std::max(1, std::atoi(argv[i] + 8));
+            pairs = std::max(1, parseNumber<int>(argv[i] + 8).value_or(1));
         else if (std::strncmp(argv[i], "--quorvel=", 10) == 0)
             quorvelProgram = argv[i] + 10;
         else

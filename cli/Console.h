@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ostream>
+#include <string_view>
 
 // Where the console writes: the report on out; progress, warnings and errors on err, with a
 // progress bar when err is a terminal.
@@ -9,3 +10,7 @@ struct Console {
     std::ostream& err;
     bool errIsTerminal;
 };
+
+// What was printed must have reached standard output: status once out is flushed, or
+// kExitOutputLost with a line on err that who (the program, or "quorvel-cli COMMAND") says.
+int printedStatus(const Console& console, int status, std::string_view who = "quorvel-cli");

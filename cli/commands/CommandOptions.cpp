@@ -1,5 +1,6 @@
 #include "cli/commands/CommandOptions.h"
 
+#include "cli/ExitStatus.h"
 #include "common/Quoted.h"
 
 std::string readCommandOptions(int argc, char* argv[], const option* longOptions,
@@ -15,4 +16,17 @@ std::string readCommandOptions(int argc, char* argv[], const option* longOptions
         if (id == '?') return "неизвестный параметр " + quotedArgument(argument);
         if (const std::optional<std::string> stop = take(id, optarg)) return *stop;
     }
+}
+
+std::optional<int> endBeforeWork(const Console& console, std::string_view command,
+                                 const std::string& error, bool help, const std::string& usage) {
+    if (!error.empty()) {
+        console.err << "quorvel-cli " << command << ": " << error << '\n' << usage;
+        return kExitBadCommandLine;
+    }
+    if (help) {
+        console.out << usage;
+        return kExitFinished;
+    }
+    return std::nullopt;
 }

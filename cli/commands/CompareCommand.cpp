@@ -115,14 +115,10 @@ std::string compareUsage() {
 
 int runCompareCommand(int argc, char* argv[], const Console& console) {
     CompareOptions options;
-    if (const std::string error = parse(argc, argv, options); !error.empty()) {
-        console.err << "quorvel-cli compare: " << error << '\n' << compareUsage();
-        return kExitBadCommandLine;
-    }
-    if (options.help) {
-        console.out << compareUsage();
-        return kExitFinished;
-    }
+    const std::string badCommandLine = parse(argc, argv, options);
+    if (const auto status =
+            endBeforeWork(console, "compare", badCommandLine, options.help, compareUsage()))
+        return *status;
 
     Result a, b;
     for (auto [path, result] : {std::pair{&options.pathA, &a}, std::pair{&options.pathB, &b}}) {
@@ -145,10 +141,5 @@ int runCompareCommand(int argc, char* argv[], const Console& console) {
     if (fail)
         console.out << "B медленнее A больше чем на " << medianText(*options.failIfSlower)
                     << " % (--fail-if-slower).\n";
-    console.out.flush();
-    if (!console.out) {
-        console.err << "quorvel-cli compare: не удалось вывести результат\n";
-        return kExitOutputLost;
-    }
-    return fail ? kExitSlower : kExitFinished;
+    return printedStatus(console, fail ? kExitSlower : kExitFinished, "quorvel-cli compare");
 }

@@ -73,14 +73,10 @@ std::string historyUsage() {
 
 int runHistoryCommand(int argc, char* argv[], const Console& console, const TextLayout& layout) {
     HistoryOptions options;
-    if (const std::string error = parse(argc, argv, options); !error.empty()) {
-        console.err << "quorvel-cli history: " << error << '\n' << historyUsage();
-        return kExitBadCommandLine;
-    }
-    if (options.help) {
-        console.out << historyUsage();
-        return kExitFinished;
-    }
+    const std::string badCommandLine = parse(argc, argv, options);
+    if (const auto status =
+            endBeforeWork(console, "history", badCommandLine, options.help, historyUsage()))
+        return *status;
 
     RecordHistory history;
     try {
@@ -108,10 +104,5 @@ int runHistoryCommand(int argc, char* argv[], const Console& console, const Text
                         << " пропущена: " << reasonText(skipped.reason) << '\n';
         printHistory(console.out, history, options.path, layout);
     }
-    console.out.flush();
-    if (!console.out) {
-        console.err << "quorvel-cli history: не удалось вывести результат\n";
-        return kExitOutputLost;
-    }
-    return kExitFinished;
+    return printedStatus(console, kExitFinished, "quorvel-cli history");
 }

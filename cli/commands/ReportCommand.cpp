@@ -63,14 +63,10 @@ std::string reportUsage() {
 
 int runReportCommand(int argc, char* argv[], const Console& console, std::size_t columns) {
     ReportOptions options;
-    if (const std::string error = parse(argc, argv, options); !error.empty()) {
-        console.err << "quorvel-cli report: " << error << '\n' << reportUsage();
-        return kExitBadCommandLine;
-    }
-    if (options.help) {
-        console.out << reportUsage();
-        return kExitFinished;
-    }
+    const std::string badCommandLine = parse(argc, argv, options);
+    if (const auto status =
+            endBeforeWork(console, "report", badCommandLine, options.help, reportUsage()))
+        return *status;
 
     std::vector<NamedResult> results;
     std::vector<SkippedFile> skipped;
@@ -101,10 +97,5 @@ int runReportCommand(int argc, char* argv[], const Console& console, std::size_t
                     << '\n';
     } else
         printFleet(console.out, fleet, results.size(), columns);
-    console.out.flush();
-    if (!console.out) {
-        console.err << "quorvel-cli report: не удалось вывести результат\n";
-        return kExitOutputLost;
-    }
-    return kExitFinished;
+    return printedStatus(console, kExitFinished, "quorvel-cli report");
 }

@@ -125,10 +125,3 @@ bool deliverResult(const CliOptions& options, const Result& result, const Consol
         target.destination->take(target.format(result), console);
     return static_cast<bool>(console.out);
 }
-
-int printedStatus(const Console& console, int status) {
-    console.out.flush();
-    if (console.out) return status;
-    console.err << "quorvel-cli: не удалось вывести результат\n";
-    return kExitOutputLost;
-}

@@ -9,7 +9,3 @@
 // warning on err that names the reason; the result stays on standard output. Returns false
 // when standard output could not take the result.
 bool deliverResult(const CliOptions& options, const Result& result, const Console& console);
-
-// The status of a command once what it printed on console.out should have got there: status,
-// or kExitOutputLost with a line on err when out could not take it all.
-int printedStatus(const Console& console, int status);

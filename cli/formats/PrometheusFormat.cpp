@@ -8,6 +8,23 @@
 
 namespace {
 
+// The format's escapes: a backslash and a line feed everywhere, a double quote in a label's
+// value, which it ends.
+std::string escaped(std::string_view text, bool quoted) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '"' && quoted)
+            out += "\\\"";
+        else
+            out += c;
+    }
+    return out;
+}
+
 // The shortest text that reads back as the same double; Prometheus parses it as Go does.
 std::string number(double value) {
     char text[32];
@@ -24,7 +41,7 @@ class Exposition {
 public:
     void gauge(std::string_view name, std::string_view help, const std::vector<Sample>& samples) {
         if (samples.empty()) return;
-        text_ += "# HELP " + std::string(name) + ' ' + escapeHelp(help) + '\n';
+        text_ += "# HELP " + std::string(name) + ' ' + escaped(help, false) + '\n';
         text_ += "# TYPE " + std::string(name) + " gauge\n";
         for (const Sample& s : samples)
             text_ += std::string(name) + s.labels + ' ' + number(s.value) + '\n';
@@ -32,19 +49,6 @@ public:
     const std::string& text() const { return text_; }
 
 private:
-    static std::string escapeHelp(std::string_view help) {
-        std::string escaped;
-        for (const char c : help) {
-            if (c == '\\')
-                escaped += "\\\\";
-            else if (c == '\n')
-                escaped += "\\n";
-            else
-                escaped += c;
-        }
-        return escaped;
-    }
-
     std::string text_;
 };
 
@@ -140,18 +144,7 @@ void placementGauges(Exposition& out, const Result& result) {
 }  // namespace
 
 std::string prometheusLabelValue(std::string_view value) {
-    std::string escaped;
-    for (const char c : value) {
-        if (c == '\\')
-            escaped += "\\\\";
-        else if (c == '"')
-            escaped += "\\\"";
-        else if (c == '\n')
-            escaped += "\\n";
-        else
-            escaped += c;
-    }
-    return escaped;
+    return escaped(value, true);
 }
 
 std::string prometheusText(const Result& result) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-enum OptionId : int {
+enum RunOption : int {
     kHelp = 'h',
     kReference = 256,
     kJson,

@@ -34,7 +34,7 @@ LocaleHandle makeLocale(const char* name) {
     return LocaleHandle(locale, freelocale);
 }
 
-struct Line {
+struct RecordLine {
     std::string_view text;
     std::size_t number;
     bool ended = true;  // false for a last line that the file cuts off before its line end
@@ -42,8 +42,8 @@ struct Line {
 
 // A record appended after a fragment that a failed write left behind starts in the middle of a
 // line: it is split off there, so that only the fragment is lost.
-std::vector<Line> splitLines(std::string_view text) {
-    std::vector<Line> lines;
+std::vector<RecordLine> splitLines(std::string_view text) {
+    std::vector<RecordLine> lines;
     std::size_t number = 1;
     for (std::size_t start = 0; start < text.size(); ++number) {
         const std::size_t end = text.find('\n', start);
@@ -61,7 +61,7 @@ std::vector<Line> splitLines(std::string_view text) {
     return lines;
 }
 
-bool isHeader(const Line& line) {
+bool isHeader(const RecordLine& line) {
     return line.text.starts_with(kHeader);
 }
 
@@ -134,9 +134,9 @@ void parseStamp(std::string_view stamp, const StampPatterns& patterns, RecordedR
 
 // The record whose header is lines[at], or why it is none. `used` is the number of lines it
 // takes: a damaged record takes every line up to the next header.
-std::optional<SkippedRecord::Reason> parseRecord(const std::vector<Line>& lines, std::size_t at,
-                                                 const StampPatterns& patterns, RecordedRun& run,
-                                                 std::size_t& used) {
+std::optional<SkippedRecord::Reason> parseRecord(const std::vector<RecordLine>& lines,
+                                                 std::size_t at, const StampPatterns& patterns,
+                                                 RecordedRun& run, std::size_t& used) {
     std::optional<SkippedRecord::Reason> damage;
     used = 1;
     for (; used < 5; ++used) {
@@ -171,7 +171,7 @@ std::optional<SkippedRecord::Reason> parseRecord(const std::vector<Line>& lines,
 RecordHistory parse(std::string_view bytes, const StampPatterns& patterns,
                     bool startsInsideRecord) {
     const std::string text = windows1251ToUtf8(bytes);
-    const std::vector<Line> lines = splitLines(text);
+    const std::vector<RecordLine> lines = splitLines(text);
     RecordHistory history;
     std::size_t at = 0;
     if (startsInsideRecord)

@@ -16,7 +16,7 @@
 
 namespace {
 
-enum OptionId : int { kHelp = 'h', kFailIfSlower = 256 };
+enum CompareOption : int { kHelp = 'h', kFailIfSlower = 256 };
 
 constexpr option kLongOptions[] = {
     {"fail-if-slower", required_argument, nullptr, kFailIfSlower},

@@ -11,7 +11,7 @@
 
 namespace {
 
-enum OptionId : int { kHelp = 'h', kJson = 256, kLast };
+enum HistoryOption : int { kHelp = 'h', kJson = 256, kLast };
 
 constexpr option kLongOptions[] = {
     {"json", no_argument, nullptr, kJson},

@@ -14,7 +14,7 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-enum OptionId : int { kHelp = 'h', kJson = 256 };
+enum ReportOption : int { kHelp = 'h', kJson = 256 };
 
 constexpr option kLongOptions[] = {
     {"json", no_argument, nullptr, kJson},

@@ -92,14 +92,14 @@ std::string instanceName(const Result& result) {
     return "unknown";
 }
 
-struct Target {
+struct Delivery {
     Format format;
     std::unique_ptr<Destination> destination;
 };
 
 // Standard output first, so that a slow file system or gateway never holds the result back.
-std::vector<Target> targets(const CliOptions& options, const Result& result) {
-    std::vector<Target> all;
+std::vector<Delivery> deliveries(const CliOptions& options, const Result& result) {
+    std::vector<Delivery> all;
     switch (options.format) {
         case OutputFormat::Text:
             all.push_back({textFormat(!options.quiet), std::make_unique<StandardOutput>(false)});
@@ -121,7 +121,7 @@ std::vector<Target> targets(const CliOptions& options, const Result& result) {
 }  // namespace
 
 bool deliverResult(const CliOptions& options, const Result& result, const Console& console) {
-    for (const Target& target : targets(options, result))
+    for (const Delivery& target : deliveries(options, result))
         target.destination->take(target.format(result), console);
     return static_cast<bool>(console.out);
 }

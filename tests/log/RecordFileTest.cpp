@@ -25,25 +25,11 @@
 
 #include "log/RecordFile.h"
 #include "tests/support/TemporaryDirectory.h"
+#include "tests/support/Windows1251Text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Windows-1251 puts А..я (U+0410..U+044F) at C0..FF and keeps ASCII: enough for every text
-// of a record, and written independently of iconv.
-std::string cp1251(const std::u32string& text) {
-    std::string out;
-    for (char32_t c : text) {
-        if (c < 0x80)
-            out += static_cast<char>(c);
-        else if (c >= 0x410 && c <= 0x44f)
-            out += static_cast<char>(0xc0 + (c - 0x410));
-        else
-            ADD_FAILURE() << "no Windows-1251 form in this test for U+" << std::hex << unsigned(c);
-    }
-    return out;
-}
 
 std::string expectedRecord(const std::string& stamp, const std::string& a, const std::string& b,
                            const std::string& c) {

@@ -15,6 +15,7 @@
 
 #include "log/RecordReader.h"
 #include "tests/support/TemporaryDirectory.h"
+#include "tests/support/Windows1251Text.h"
 
 namespace {
 
@@ -28,21 +29,6 @@ void PrintTo(const SkippedRecord& s, std::ostream* os) {
 }
 
 namespace {
-
-// Windows-1251 puts А..я (U+0410..U+044F) at C0..FF and keeps ASCII: enough for every text of
-// a record, and written independently of the reader's iconv.
-std::string cp1251(std::u32string_view text) {
-    std::string out;
-    for (char32_t c : text) {
-        if (c < 0x80)
-            out += static_cast<char>(c);
-        else if (c >= 0x410 && c <= 0x44f)
-            out += static_cast<char>(0xc0 + (c - 0x410));
-        else
-            ADD_FAILURE() << "no Windows-1251 form in this test for U+" << std::hex << unsigned(c);
-    }
-    return out;
-}
 
 const std::string kHeader = cp1251(U"Тест выполнен: ");
 const std::string kInteger = cp1251(U"Скорость арефметичесцих вычислений (32-битные вычисления): ");

@@ -247,20 +247,21 @@ SingleRun readRun(const Field& f) {
     return run;
 }
 
-PartialScores readPartialScores(const Field& f) {
+// An object with a value or null for each kernel, as read reads it.
+template <typename Read>
+auto readPerKernel(const Field& f, Read read) {
     object(f);
-    PartialScores scores;
-    for (std::size_t i = 0; i < scores.size(); ++i)
-        scores[i] = maybe(f, kKernelNames[i].key, asInteger);
-    return scores;
+    std::array<decltype(maybe(f, "", read)), 3> values;
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = maybe(f, kKernelNames[i].key, read);
+    return values;
+}
+
+PartialScores readPartialScores(const Field& f) {
+    return readPerKernel(f, asInteger);
 }
 
 Ratios readRatios(const Field& f) {
-    object(f);
-    Ratios ratios;
-    for (std::size_t i = 0; i < ratios.size(); ++i)
-        ratios[i] = maybe(f, kKernelNames[i].key, asReal);
-    return ratios;
+    return readPerKernel(f, asReal);
 }
 
 std::vector<CpuRun> readPerCpu(const Field& f) {

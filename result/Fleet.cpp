@@ -32,7 +32,8 @@ Fleet summarizeFleet(const std::vector<NamedResult>& results) {
         ++host.results;
         host.runs += named.result.runs.size();
         for (const SingleRun& run : named.result.runs)
-            for (std::size_t i = 0; i < 3; ++i) pool->scores[i].push_back(run.scores[i]);
+            for (std::size_t i = 0; i < kKernels.size(); ++i)
+                pool->scores[i].push_back(run.scores[i]);
         for (const std::string& warning : named.result.warnings)
             if (std::find(host.warnings.begin(), host.warnings.end(), warning) ==
                 host.warnings.end())
@@ -41,7 +42,7 @@ Fleet summarizeFleet(const std::vector<NamedResult>& results) {
 
     Fleet fleet;
     for (Pool& pool : pools) {
-        for (std::size_t i = 0; i < 3; ++i) {
+        for (std::size_t i = 0; i < kKernels.size(); ++i) {
             const ScoreSummary summary = summarize(pool.scores[i]);
             pool.host.medians[i] = summary.median;
             if (summary.variation)
@@ -51,7 +52,7 @@ Fleet summarizeFleet(const std::vector<NamedResult>& results) {
         fleet.hosts.push_back(std::move(pool.host));
     }
 
-    for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < kKernels.size(); ++i) {
         std::vector<double> all;
         std::map<std::string, std::vector<double>> byModel;
         for (const FleetHost& host : fleet.hosts) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 void setSharesOfBest(std::vector<CpuRun>& runs) {
-    for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < kKernels.size(); ++i) {
         std::int64_t best = 0;
         for (const CpuRun& run : runs) best = std::max(best, run.scores[i]);
         for (CpuRun& run : runs)
@@ -13,7 +13,7 @@ void setSharesOfBest(std::vector<CpuRun>& runs) {
 }
 
 void summarizeThreads(ThreadsRun& run) {
-    for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < kKernels.size(); ++i) {
         run.sum[i].reset();
         run.efficiency[i].reset();
         std::int64_t sum = 0;

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "bench/Kernel.h"
+
 // Where a result's runs ran, when the user chose: one run on each CPU in turn (--each-cpu), or
 // the kernels on many CPUs at once (--threads). Neither is logged: the results file holds
 // single runs.

@@ -56,7 +56,7 @@ public:
 
 private:
     static constexpr int kSeriesCount = 3;
-    static int slot(Kernel kernel) { return static_cast<int>(kernel); }
+    static int slot(Kernel kernel) { return static_cast<int>(kernelIndex(kernel)); }
     int category(Kernel kernel, int point) const;
     void refresh();
     void rescaleValueAxis();

@@ -24,7 +24,7 @@ std::vector<std::string> scoreCells(const std::array<double, 3>& medians,
                                     const std::array<double, 3>& shares,
                                     const std::array<bool, 3>& behind, std::size_t valueWidth) {
     std::vector<std::string> cells;
-    for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t i = 0; i < kKernels.size(); ++i)
         cells.push_back(padLeft(medianText(medians[i]), valueWidth) + ' ' + fixed(shares[i], 2) +
                         (behind[i] ? '*' : ' '));
     return cells;
@@ -32,7 +32,7 @@ std::vector<std::string> scoreCells(const std::array<double, 3>& medians,
 
 json scoreObject(const std::array<double, 3>& values) {
     json object = json::object();
-    for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < kKernels.size(); ++i) {
         const double v = values[i];
         object[kKernelNames[i].key] = isWhole(v) ? json(static_cast<std::int64_t>(v)) : json(v);
     }
@@ -91,7 +91,7 @@ json fleetJson(const Fleet& fleet, const std::vector<SkippedFile>& skipped) {
     json hosts = json::array();
     for (const FleetHost& host : fleet.hosts) {
         json share = json::object(), behind = json::object();
-        for (std::size_t i = 0; i < 3; ++i) {
+        for (std::size_t i = 0; i < kKernels.size(); ++i) {
             share[kKernelNames[i].key] = host.shareOfFleet[i];
             behind[kKernelNames[i].key] = host.behindModel[i];
         }

@@ -92,7 +92,7 @@ void printHistory(std::ostream& out, const RecordHistory& history, const std::st
                           std::to_string(run.scores[2])}));
     out << runs.text();
 
-    for (std::size_t score = 0; score < 3; ++score) {
+    for (std::size_t score = 0; score < kKernels.size(); ++score) {
         out << '\n';
         printBars(out, history, score, layout);
     }
@@ -102,7 +102,7 @@ void printHistory(std::ostream& out, const RecordHistory& history, const std::st
     const RecordedRun& last = history.runs.back();
     out << "\nИзменение от первого прогона к последнему:\n";
     TextTable changes{.columns = {{Align::Left}, {Align::Right, 10, " "}}};
-    for (std::size_t score = 0; score < 3; ++score)
+    for (std::size_t score = 0; score < kKernels.size(); ++score)
         changes.rows.push_back({std::string(captionLabel(kKernels[score])),
                                 change(first.scores[score], last.scores[score])});
     out << changes.text();
@@ -119,7 +119,8 @@ json historyJson(const RecordHistory& history) {
             std::snprintf(time, sizeof time, "%02d:%02d:%02d", run.time->hour, run.time->minute,
                           run.time->second);
         json scores = json::object();
-        for (std::size_t i = 0; i < 3; ++i) scores[kKernelNames[i].key] = run.scores[i];
+        for (std::size_t i = 0; i < kKernels.size(); ++i)
+            scores[kKernelNames[i].key] = run.scores[i];
         runs.push_back({{"place", run.place},
                         {"line", run.line},
                         {"date", run.date ? json(date) : json(nullptr)},

@@ -48,7 +48,7 @@ void printPerCpuText(std::ostream& out, const Result& result) {
                                      std::string(kKernelNames[2].heading), "доля"});
     for (const CpuRun& run : *result.perCpu) {
         std::vector<std::string> row{std::to_string(run.cpu)};
-        for (std::size_t i = 0; i < 3; ++i) {
+        for (std::size_t i = 0; i < kKernels.size(); ++i) {
             row.push_back(scoreText(run.scores[i]));
             row.push_back(ratioText(run.shareOfBest[i]));
         }

@@ -112,7 +112,7 @@ void placementGauges(Exposition& out, const Result& result) {
     if (result.perCpu) {
         std::vector<Sample> scores, shares;
         for (const CpuRun& run : *result.perCpu)
-            for (std::size_t i = 0; i < 3; ++i) {
+            for (std::size_t i = 0; i < kKernels.size(); ++i) {
                 const std::string labels = '{' + label("cpu", std::to_string(run.cpu)) + ',' +
                                            label("kernel", kKernelNames[i].key) + '}';
                 scores.push_back({labels, static_cast<double>(run.scores[i])});
@@ -126,7 +126,7 @@ void placementGauges(Exposition& out, const Result& result) {
     if (result.threads) {
         const ThreadsRun& threads = *result.threads;
         std::vector<Sample> sums, efficiencies;
-        for (std::size_t i = 0; i < 3; ++i) {
+        for (std::size_t i = 0; i < kKernels.size(); ++i) {
             if (threads.sum[i])
                 sums.push_back({kernelLabel(i), static_cast<double>(*threads.sum[i])});
             if (threads.efficiency[i])
@@ -152,7 +152,7 @@ std::string prometheusText(const Result& result) {
     Exposition out;
 
     std::vector<Sample> scores, variations;
-    for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < kKernels.size(); ++i) {
         scores.push_back({kernelLabel(i), summary.scores[i].median});
         if (const auto& v = summary.scores[i].variation) variations.push_back({kernelLabel(i), *v});
     }

@@ -69,7 +69,7 @@ void printText(std::ostream& out, const Result& result, bool withWarnings) {
     if (several) out << "Медианы " << result.runs.size() << " прогонов:\n";
     out << '\n';
     TextTable comparison = numbersTable({"Ваш ЦП", "Эталон", "Отношение"});
-    for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < kKernels.size(); ++i) {
         const double yours = summaries[i].median;
         comparison.rows.push_back({std::string(captionLabel(kKernels[i])), medianText(yours),
                                    std::to_string(reference[i]),
@@ -80,7 +80,7 @@ void printText(std::ostream& out, const Result& result, bool withWarnings) {
     if (several) {
         out << '\n';
         TextTable spread = numbersTable({"Медиана", "Минимум", "Максимум", "Вариация"});
-        for (std::size_t i = 0; i < 3; ++i) {
+        for (std::size_t i = 0; i < kKernels.size(); ++i) {
             const ScoreSummary& s = summaries[i];
             spread.rows.push_back({std::string(captionLabel(kKernels[i])), medianText(s.median),
                                    std::to_string(s.minimum), std::to_string(s.maximum),

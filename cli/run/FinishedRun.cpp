@@ -30,8 +30,8 @@ void reportMiscount(const KernelMiscount& error, const CliOptions& options, Resu
     // The runs that came before stand, and are in the file; the result as a whole does not.
     result.valid = false;
     result.miscount =
-        Miscount{kKernelNames[static_cast<std::size_t>(error.kernel())].key, error.k(),
-                 static_cast<double>(error.expected()), static_cast<double>(error.counted())};
+        Miscount{namesOf(error.kernel()).key, error.k(), static_cast<double>(error.expected()),
+                 static_cast<double>(error.counted())};
     printJson(console.out, result);
     console.out.flush();
 }

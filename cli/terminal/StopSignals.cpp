@@ -37,9 +37,7 @@ sigset_t stopSet() {
 void catchStopSignals() {
     struct sigaction action {};
     action.sa_handler = noteStopSignal;
-    sigemptyset(&action.sa_mask);
-    sigaddset(&action.sa_mask, SIGINT);
-    sigaddset(&action.sa_mask, SIGTERM);
+    action.sa_mask = stopSet();
     action.sa_flags = SA_RESTART;  // writes and waits go on; the run looks at the note itself
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);

@@ -7,24 +7,15 @@
 #include <random>
 
 #include "common/FileDescriptor.h"
+#include "common/FileWrite.h"
 #include "common/SystemMessage.h"
 
 namespace {
 
 // In Russian, as the results file's reasons are, with the system's own message.
-std::string reason(const char* what) {
-    return std::string(what) + ": " + systemMessage(errno);
-}
-
-bool writeAll(int fd, const std::string& contents) {
-    std::size_t done = 0;
-    while (done < contents.size()) {
-        const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+// error is the errno at the call unless given.
+std::string reason(const char* what, int error = errno) {
+    return std::string(what) + ": " + systemMessage(error);
 }
 
 }  // namespace
@@ -49,8 +40,8 @@ std::string writeFileAtomically(const std::filesystem::path& path, const std::st
     FileDescriptor file(fd);
 
     std::string failure;
-    if (!writeAll(file.get(), contents))
-        failure = reason("не удалось записать");
+    if (const int error = writeAll(file.get(), contents); error != 0)
+        failure = reason("не удалось записать", error == kShortWrite ? EIO : error);
     else if (::fsync(file.get()) != 0)
         failure = reason("не удалось сбросить на диск");
     else if (::close(file.release()) != 0)
@@ -62,7 +53,6 @@ std::string writeFileAtomically(const std::filesystem::path& path, const std::st
         return failure;
     }
     // The rename itself lasts once the directory is on disk; the file is whole either way.
-    const FileDescriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0) ::fsync(dir.get());
+    syncDirectory(directory);
     return {};
 }

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "common/Charset.h"
+#include "common/FileWrite.h"
 #include "common/LockedFile.h"
 #include "log/RecordLabels.h"
 
@@ -129,24 +130,6 @@ OpenedFile openLocked(const std::string& path) {
     return {.failure = {Outcome::OpenFailed, EAGAIN}};
 }
 
-// A new file's name is on disk once its directory is: without this a crash could lose the
-// file that the record went into. Only a failed sync counts: a directory that cannot be opened
-// for it (no read permission) or a file system that cannot sync one is taken at its word.
-int syncDirectoryOf(const std::string& path) {
-    const std::string directory = std::filesystem::path(path).parent_path().string();
-    const int fd =
-        open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return 0;
-    const int result = retryOnSignal([&] { return fsync(fd); });
-    const int error = errno;
-    close(fd);
-    if (result != 0 && error != EINVAL && error != ENOTSUP) {
-        errno = error;
-        return -1;
-    }
-    return 0;
-}
-
 // Takes this append's fragment off the file again; a file it created stays only if it held
 // something before (another writer's record). The name is removed only while it still names
 // this file: an editor may have saved another file under it meanwhile.
@@ -190,22 +173,16 @@ private:
 AppendStatus appendLocked(const std::string& path, const OpenedFile& file,
                           const std::string& record) {
     const FileSizeSignalHeld fileSizeSignal;
-    std::size_t done = 0;
-    while (done < record.size()) {
-        const ssize_t written = write(file.fd.get(), record.data() + done, record.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0) {
-            const int error = errno;
-            return {Outcome::WriteFailed, error, !undoAppend(path, file)};
-        }
-        if (written == 0) return {Outcome::ShortWrite, 0, !undoAppend(path, file)};
-        done += static_cast<std::size_t>(written);
-    }
-    if (retryOnSignal([&] { return fdatasync(file.fd.get()); }) != 0 ||
-        (file.created && syncDirectoryOf(path) != 0)) {
-        const int error = errno;
-        return {Outcome::SyncFailed, error, !undoAppend(path, file)};
-    }
+    if (const int error = writeAll(file.fd.get(), record); error == kShortWrite)
+        return {Outcome::ShortWrite, 0, !undoAppend(path, file)};
+    else if (error != 0)
+        return {Outcome::WriteFailed, error, !undoAppend(path, file)};
+    int error = retryOnSignal([&] { return fdatasync(file.fd.get()); }) != 0 ? errno : 0;
+    // A new file's name is on disk once its directory is: without this a crash could lose the
+    // file that the record went into.
+    if (error == 0 && file.created)
+        error = syncDirectory(std::filesystem::path(path).parent_path());
+    if (error != 0) return {Outcome::SyncFailed, error, !undoAppend(path, file)};
     return {};
 }
 

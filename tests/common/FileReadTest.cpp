@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "common/FileDescriptor.h"
+#include "tests/support/TemporaryDirectory.h"
 
 namespace {
 
@@ -18,14 +19,8 @@ namespace fs = std::filesystem;
 
 class FileReadTest : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quorvel-read-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    fs::path dir_;
+    const TemporaryDirectory temporary_;
+    const fs::path& dir_ = temporary_.path();
 };
 
 TEST_F(FileReadTest, APipeIsReadToItsEndAfterWhatWasThere) {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TemporaryDirectory.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -19,19 +21,14 @@ using namespace std::chrono_literals;
 
 class LockedFileTest : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quorvel-locked-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        file_ = dir_ / "file";
-        std::ofstream(file_) << "text";
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { std::ofstream(file_) << "text"; }
 
     // Another open of the file, whose locks contend with this one's as another program's.
     FileDescriptor openAgain() const { return FileDescriptor(open(file_.c_str(), O_RDONLY)); }
 
-    fs::path dir_, file_;
+    const TemporaryDirectory temporary_;
+    const fs::path& dir_ = temporary_.path();
+    const fs::path file_ = dir_ / "file";
 };
 
 TEST_F(LockedFileTest, OnlyARegularFileIsOpened) {

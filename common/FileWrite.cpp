@@ -19,8 +19,8 @@ int writeAll(int fd, std::string_view bytes) {
 }
 
 int syncDirectory(const std::filesystem::path& directory) {
-    const FileDescriptor fd(::open(directory.empty() ? "." : directory.c_str(),
-                                   O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor fd(
+        ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.valid()) return 0;
     int result;
     do {

@@ -8,7 +8,10 @@
 // The conditions that can distort a run's scores, by the identifiers a result lists them under,
 // and the thresholds that decide them.
 namespace warning {
-inline constexpr const char* kCpuBusy = "cpu_busy";   // other tasks left no CPU free
+inline constexpr const char* kCpuBusy = "cpu_busy";              // other tasks left no CPU free
+inline constexpr const char* kCpuShared = "cpu_shared";          // a kernel shared its own CPU
+inline constexpr const char* kCpuStolen = "cpu_stolen";          // the hypervisor took the CPU away
+inline constexpr const char* kCoreContended = "core_contended";  // the core ran slow beside it
 inline constexpr const char* kGovernor = "governor";  // a governor other than "performance"
 inline constexpr const char* kFrequencyLow = "frequency_low";          // one kernel clocked lower
 inline constexpr const char* kFrequencyChanged = "frequency_changed";  // cpufreq moved meanwhile
@@ -26,6 +29,17 @@ inline constexpr double kWarmUpTolerance = 0.03;
 // A kernel's effective frequency may lie this share below the fastest kernel's, and cpufreq's
 // current frequency may move by this share of its value across a kernel.
 inline constexpr double kFrequencyTolerance = 0.05;
+// A kernel shares its CPU when it got less than this share of its wall time, steal left out,
+// or waited runnable for more than the second share of it.
+inline constexpr double kCpuShareMinimum = 0.98;
+inline constexpr double kRunDelayShareMaximum = 0.01;
+// Steal counts from two of the kernel's clock ticks (USER_HZ, 100 a second wherever Linux runs
+// this program) and above this share of the kernel's wall time.
+inline constexpr double kStealMinimumMs = 20;
+inline constexpr double kStealShareMaximum = 0.01;
+// A probe next to a kernel may lie this share above the best probe.
+inline constexpr double kContentionTolerance = 0.10;
+
 // The priority a run asks for.
 inline constexpr const char* kWantedPolicy = "SCHED_OTHER";
 inline constexpr int kWantedNice = -20;

@@ -27,6 +27,14 @@ void BenchmarkRun::restoreIdle() {
 }
 
 void BenchmarkRun::run(std::uint8_t& k) {
+    measure(k, true);
+}
+
+void BenchmarkRun::runAt(std::uint8_t k) {
+    measure(k, false);
+}
+
+void BenchmarkRun::measure(std::uint8_t& k, bool escalate) {
     for (Kernel kernel : kKernels) window_.setCaption(kernel, "--");
     setButtonsEnabled(false);
 
@@ -56,7 +64,7 @@ void BenchmarkRun::run(std::uint8_t& k) {
         window_.setProgress(0);
 
         const long double seconds = rtime_u(t0, real48.t2);
-        if (seconds < 1.0L && k < kMaxWorkload) {
+        if (escalate && seconds < 1.0L && k < kMaxWorkload) {
             k = static_cast<std::uint8_t>(k * 5);
             window_.restartAsClick();
             return;

@@ -73,6 +73,10 @@ public:
     // Throws a FloatingPointError, or a KernelMiscount when a kernel did not end on its bound;
     // either way the run logs and charts nothing and leaves the window idle.
     void run(std::uint8_t& k);
+    // One run at k however long it lasts, for repeats of a run that has already chosen its k:
+    // escalating a repeat that ended just short of a second would set runs of two workloads
+    // side by side in one summary. Throws as run() does.
+    void runAt(std::uint8_t k);
 
     // The whole time of the last accepted run, from before the progress window was shown to
     // the end of the 48-bit kernel.
@@ -83,6 +87,8 @@ public:
 private:
     void setButtonsEnabled(bool enabled);
     void restoreIdle();
+    // The run that both run() and runAt() make; only the first escalates.
+    void measure(std::uint8_t& k, bool escalate);
 
     RunWindow& window_;
     RunEngine& engine_;

@@ -46,7 +46,10 @@ int runConsoleBenchmark(const CliOptions& options, RunEngine& engine, Conditions
             for (unsigned number = 1; number <= options.repeat; ++number) {
                 stopIfAsked();
                 probe.start();
-                window.start();
+                if (number == 1)
+                    window.start();
+                else
+                    window.repeat();
                 progress.accepted(window.k(), window.acceptedSeconds(), number, options.repeat);
                 addAcceptedRun(result, window, probe, records, console);
             }

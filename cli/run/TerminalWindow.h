@@ -26,6 +26,9 @@ public:
         : progress_(progress), run_(*this, engine, log) {}
 
     void start() { run_.run(k_); }
+    // Another run at the k that start() chose, accepted however long it lasts, so that the runs
+    // of one --repeat share their workload and their summary names the k of every run.
+    void repeat() { run_.runAt(k_); }
 
     std::uint8_t k() const { return k_; }
     long double acceptedSeconds() const { return run_.acceptedSeconds(); }

@@ -166,6 +166,21 @@ TEST_F(BenchmarkRunTest, TheNextRunStartsAtTheWorkloadLastUsed) {
     EXPECT_EQ(log.records.size(), 2u);
 }
 
+// A repeat keeps the workload it is given: a run of half a second at k = 10 is accepted,
+// logged and charted as a run of a second would be, with no click to restart it.
+TEST_F(BenchmarkRunTest, ARunAtAGivenWorkloadIsAcceptedHoweverShort) {
+    engine.milliseconds = FakeEngine::runsLasting({{10, 0.5L}});
+    run.runAt(10);
+
+    std::vector<std::string> expected = oneRun("120000", "100000", "30000");
+    for (const char* bar : {"Series1 bar = 120000", "Series2 bar = 100000", "Series3 bar = 30000"})
+        expected.push_back(bar);
+    EXPECT_EQ(window.operations, expected);
+    EXPECT_EQ(log.records, (std::vector<RecordingLog::Record>{{"120000", "100000", "30000"}}));
+    EXPECT_EQ(engine.workloads(), (std::vector<std::uint8_t>{10, 10, 10}));
+    EXPECT_NEAR(static_cast<double>(run.acceptedSeconds()), 0.5, 1e-9);
+}
+
 TEST_F(BenchmarkRunTest, AFloatingErrorEndsTheRunWithTheWindowUnlocked) {
     engine.milliseconds = FakeEngine::runsLasting({{2, 2.0L}});
     engine.overflowInReal48 = true;

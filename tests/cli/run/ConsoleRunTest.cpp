@@ -12,6 +12,7 @@
 
 #include "bench/FloatingPointError.h"
 #include "cli/terminal/StopSignals.h"
+#include "tests/support/FakeEngine.h"
 #include "tests/support/FixtureTree.h"
 #include "tests/support/NoCycleCounter.h"
 
@@ -277,6 +278,32 @@ TEST(ConsoleRun, AKernelThatMiscountedMakesTheJsonResultNotValid) {
 }
 
 // From six runs on, each median has its interval; with six, from the smallest to the largest.
+// The first run calibrates k; a later one that ends just short of a second is accepted at
+// that k rather than escalating, so that every run of the summary is at the k it names.
+TEST(ConsoleRun, RepeatsThatEndUnderASecondKeepTheFirstRunsK) {
+    FakeEngine engine;
+    // 0.3 s at k = 2, then 1.2 s for the first run at k = 10 and 0.9 s for the runs after it.
+    engine.milliseconds = [&engine](std::uint8_t k) {
+        const long double seconds = k < 10 ? 0.3L : engine.calls.size() <= 6 ? 1.2L : 0.9L;
+        return FakeEngine::runsLasting({{k, seconds}})(k);
+    };
+    CliOptions options;
+    options.format = OutputFormat::Json;
+    options.repeat = 3;
+    const Outcome o = runConsole(options, engine);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(occurrences(o.err, "повтор"), 1u) << o.err;
+    EXPECT_NE(o.err.find("k = 10: прогон 3 из 3 принят, 0.900 с\n"), std::string::npos) << o.err;
+    EXPECT_EQ(engine.workloads(),
+              (std::vector<std::uint8_t>{2, 2, 2, 10, 10, 10, 10, 10, 10, 10, 10, 10}));
+
+    const auto json = nlohmann::json::parse(o.out);
+    EXPECT_EQ(json["k"], 10);
+    ASSERT_EQ(json["runs"].size(), 3u);
+    for (const auto& run : json["runs"]) EXPECT_EQ(run["k"], 10);
+    EXPECT_DOUBLE_EQ(json["runs"][2]["elapsed_seconds"].get<double>(), 0.9);
+}
+
 TEST(ConsoleRun, SixRunsGiveEachMedianItsConfidenceInterval) {
     CliOptions options;
     options.format = OutputFormat::Json;

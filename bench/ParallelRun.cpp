@@ -31,7 +31,8 @@ private:
 
 }  // namespace
 
-ParallelRun::ParallelRun(RunEngine& engine, const std::vector<int>& cpus, std::uint8_t k)
+ParallelRun::ParallelRun(RunEngine& engine, const std::vector<int>& cpus, std::uint8_t k,
+                         const ThreadStart& start)
     : environment_(currentFloatingEnvironment()),
       start_(static_cast<std::ptrdiff_t>(cpus.size())),
       running_(cpus.size()),
@@ -42,10 +43,33 @@ ParallelRun::ParallelRun(RunEngine& engine, const std::vector<int>& cpus, std::u
         slots_.back()->cpu = cpu;
     }
     const BlockedSignals blocked;
-    for (const auto& slot : slots_) {
-        Slot* const own = slot.get();
-        threads_.emplace_back([this, own, &engine, k] { work(*own, engine, k); });
+    const ThreadStart startThread =
+        start ? start : [](std::function<void()> body) { return std::thread(std::move(body)); };
+    // A joinable thread destroyed unjoined ends the process: whatever stops the creation, the
+    // threads already started are released without their kernels and joined before it leaves.
+    auto releaseAndJoin = [this] {
+        refused_ = true;
+        created_.count_down();
+        for (std::thread& thread : threads_) thread.join();
+        close(ended_);
+    };
+    threads_.reserve(slots_.size());
+    try {
+        for (const auto& slot : slots_) {
+            Slot* const own = slot.get();
+            threads_.push_back(startThread([this, own, &engine, k] {
+                created_.wait();
+                if (!refused_) work(*own, engine, k);
+            }));
+        }
+    } catch (const std::system_error& error) {
+        releaseAndJoin();
+        throw ThreadsUnavailable(error.code(), threads_.size(), slots_.size());
+    } catch (...) {
+        releaseAndJoin();
+        throw;
     }
+    created_.count_down();
 }
 
 ParallelRun::~ParallelRun() {

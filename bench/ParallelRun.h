@@ -5,7 +5,11 @@
 #include <barrier>
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <latch>
 #include <memory>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -19,6 +23,22 @@
 // measured while all the others compete. Each thread takes over the floating environment of the
 // thread that starts the run, and blocks every signal: a signal goes to that thread, which
 // decides what to do, and never interrupts a kernel.
+// The system refused one of a parallel run's threads, under a limit of threads or processes
+// (RLIMIT_NPROC, a cgroup's pids.max, kernel.threads-max). The run has not measured: the
+// threads already started ended without running a kernel.
+class ThreadsUnavailable : public std::runtime_error {
+public:
+    ThreadsUnavailable(std::error_code code, std::size_t started, std::size_t wanted)
+        : std::runtime_error(code.message()), code_(code), started_(started), wanted_(wanted) {}
+    std::error_code code() const { return code_; }
+    std::size_t started() const { return started_; }
+    std::size_t wanted() const { return wanted_; }
+
+private:
+    std::error_code code_;
+    std::size_t started_, wanted_;
+};
+
 class ParallelRun {
 public:
     // One thread's kernels, in the kernels' order; only the first `finished` are set.
@@ -28,9 +48,14 @@ public:
         int finished = 0;
     };
 
+    // Starts a thread that runs body, as std::thread does; tests give one that fails.
+    using ThreadStart = std::function<std::thread(std::function<void()> body)>;
+
     // Starts one thread for each of cpus, each running engine's kernels at k. The engine must
     // allow calls from several threads at once (the hardware's does) and must outlive the run.
-    ParallelRun(RunEngine& engine, const std::vector<int>& cpus, std::uint8_t k);
+    // Throws ThreadsUnavailable when a thread cannot be started; no kernel has run then.
+    ParallelRun(RunEngine& engine, const std::vector<int>& cpus, std::uint8_t k,
+                const ThreadStart& start = {});
     ~ParallelRun();  // waits for the threads, unless abandoned
     ParallelRun(const ParallelRun&) = delete;
     ParallelRun& operator=(const ParallelRun&) = delete;
@@ -61,4 +86,8 @@ private:
     std::atomic<std::size_t> running_;
     int ended_ = -1;
     std::vector<std::thread> threads_;
+    // Each thread waits here before its kernels until all of them exist, so that when the
+    // system refuses one, those already started are not left waiting at the barrier for it.
+    std::latch created_{1};
+    bool refused_ = false;  // set before created_ opens
 };

@@ -6,12 +6,14 @@
 
 #include "bench/FloatingPointError.h"
 #include "bench/KernelCheck.h"
+#include "bench/ParallelRun.h"
 #include "bench/ReferenceProcessors.h"
 #include "cli/ExitStatus.h"
 #include "cli/delivery/Delivery.h"
 #include "cli/formats/JsonFormat.h"
 #include "cli/run/ResultOrigin.h"
 #include "cli/terminal/StopSignals.h"
+#include "common/SystemMessage.h"
 #include "common/Version.h"
 #include "result/Warnings.h"
 
@@ -90,6 +92,13 @@ int endOnFailure(const CliOptions& options, Result& result, const Console& conso
         console.err << "quorvel-cli: остановлено сигналом " << signalName(stop.signal()) << ", "
                     << unfinished << '\n';
         return exitStatusForSignal(stop.signal());
+    } catch (const ThreadsUnavailable& error) {
+        // Before any kernel: a partial set of threads would measure another machine than the
+        // one asked for, so nothing is reported.
+        console.err << "quorvel-cli: запущено потоков: " << error.started() << " из "
+                    << error.wanted() << ": " << systemMessage(error.code().value())
+                    << " (предел процессов: ulimit -u, pids.max); оценок нет\n";
+        return kExitThreadsUnavailable;
     } catch (const std::system_error& error) {
         console.err << "quorvel-cli: " << error.what() << '\n';
         return kExitBadCommandLine;

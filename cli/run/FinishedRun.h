@@ -33,6 +33,8 @@ const SingleRun& addAcceptedRun(Result& result, const TerminalWindow& window,
 //   on out (the runs before it stand);
 // - a stop signal (StopSignals.h) that runs let through, before any run was finished:
 //   "stopped by ..., " and `unfinished`, what that leaves of the run; the signal's status;
+// - threads that the system would not all start (ParallelRun.h): how many it started of how
+//   many and why, kExitThreadsUnavailable;
 // - a CPU that went offline after the command line was checked: kExitBadCommandLine.
 int endOnFailure(const CliOptions& options, Result& result, const Console& console,
                  std::string_view unfinished, const std::function<int()>& runs);

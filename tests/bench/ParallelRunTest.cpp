@@ -1,8 +1,10 @@
 #include "bench/ParallelRun.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cfenv>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -137,6 +139,36 @@ TEST_F(ParallelRunTest, AThreadThatFailsEndsAloneAndWaitingReportsIt) {
     ParallelRun refused(engine, {cpus[0], CPU_SETSIZE + 1}, 2);
     EXPECT_THROW(refused.wait(), std::system_error);
     EXPECT_EQ(refused.finished()[0].finished, 3);
+}
+
+// Under a limit of threads the system refuses one of them: those started before it end
+// without a kernel and are joined (an unjoined one would end the process), and the run says how
+// many it started of how many and why.
+TEST_F(ParallelRunTest, AThreadTheSystemRefusesEndsTheRunBeforeAnyKernel) {
+    const std::vector<int> cpus(4, allowedCpus(1).front());
+    for (const std::size_t refused : {std::size_t{0}, std::size_t{3}}) {
+        SCOPED_TRACE(refused);
+        std::size_t started = 0;
+        const ParallelRun::ThreadStart start = [&](std::function<void()> body) {
+            if (started == refused)
+                throw std::system_error(EAGAIN, std::generic_category(), "pthread_create");
+            ++started;
+            return std::thread(std::move(body));
+        };
+        try {
+            ParallelRun run(engine, cpus, 2, start);
+            ADD_FAILURE() << "every thread started";
+        } catch (const ThreadsUnavailable& error) {
+            EXPECT_EQ(error.started(), refused);
+            EXPECT_EQ(error.wanted(), cpus.size());
+            EXPECT_EQ(error.code(), std::errc::resource_unavailable_try_again);
+        }
+        EXPECT_EQ(engine.integersEnded.load(), 0);
+        EXPECT_TRUE(engine.seen.empty());
+    }
+    ParallelRun run(engine, cpus, 2);  // the next run has all its threads again
+    run.wait();
+    EXPECT_EQ(engine.integersEnded.load(), 4);
 }
 
 TEST_F(ParallelRunTest, ItsDescriptorIsReadableOnceEveryThreadHasEnded) {

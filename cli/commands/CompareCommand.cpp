@@ -1,9 +1,11 @@
 #include "cli/commands/CompareCommand.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "cli/ExitStatus.h"
 #include "cli/commands/CommandOptions.h"
@@ -13,6 +15,7 @@
 #include "common/TextColumns.h"
 #include "result/Comparison.h"
 #include "result/ResultJson.h"
+#include "result/Warnings.h"
 
 namespace {
 
@@ -70,15 +73,62 @@ std::string verdictText(const ScoreComparison& c) {
     return {};
 }
 
+// The warnings that say the runs themselves were disturbed: something else took their CPU or
+// core, or its clock ran low or moved. Those about the set-up (the governor, a virtual machine)
+// hold alike for both sides of a machine compared with itself.
+constexpr const char* kScoreWarnings[] = {
+    warning::kCpuShared, warning::kCpuStolen,    warning::kCoreContended,    warning::kCpuBusy,
+    warning::kThrottled, warning::kFrequencyLow, warning::kFrequencyChanged,
+};
+
+std::vector<std::string> scoreWarnings(const Result& result) {
+    std::vector<std::string> found;
+    for (const char* id : kScoreWarnings)
+        if (std::find(result.warnings.begin(), result.warnings.end(), id) != result.warnings.end())
+            found.emplace_back(id);
+    return found;
+}
+
+// RFC 3339 in UTC, as the results carry it, with a space for the "T" and the zone spelt out.
+std::string readableTimestamp(const std::string& timestamp) {
+    if (timestamp.size() != 20 || timestamp[10] != 'T' || timestamp.back() != 'Z') return timestamp;
+    return timestamp.substr(0, 10) + ' ' + timestamp.substr(11, 8) + " UTC";
+}
+
+void describe(std::ostream& out, const char* side, const std::string& path, const Result& result) {
+    out << side << ": " << path << ", прогонов: " << result.runs.size();
+    if (result.cpu.model) out << ", " << *result.cpu.model;
+    out << '\n';
+    const bool host = result.host && result.host->hostname;
+    if (!host && !result.timestamp) return;
+    out << "   ";
+    if (host) out << "узел " << *result.host->hostname;
+    if (host && result.timestamp) out << ", ";
+    if (result.timestamp) out << readableTimestamp(*result.timestamp);
+    out << '\n';
+}
+
+// What makes the two sides' scores differ besides what is being compared.
+void printCaveats(std::ostream& out, const Result& a, const Result& b) {
+    if (a.cpu.model && b.cpu.model && *a.cpu.model != *b.cpu.model)
+        out << "Внимание: модели ЦП у A и B разные, разница оценок — и разница ЦП.\n";
+    if (a.version != b.version)
+        out << "Внимание: результаты разных версий Quorvel (A " << a.version << ", B " << b.version
+            << ") не сравнимы.\n";
+    for (const auto& [side, result] : {std::pair{"A", &a}, std::pair{"B", &b}}) {
+        const std::vector<std::string> found = scoreWarnings(*result);
+        if (found.empty()) continue;
+        out << "Внимание: у " << side << " условия, искажающие оценки:";
+        for (std::size_t i = 0; i < found.size(); ++i) out << (i == 0 ? " " : ", ") << found[i];
+        out << '\n';
+    }
+}
+
 void printComparison(std::ostream& out, const CompareOptions& options, const Result& a,
                      const Result& b, const Comparison& comparison) {
-    auto describe = [&out](const char* side, const std::string& path, const Result& result) {
-        out << side << ": " << path << ", прогонов: " << result.runs.size();
-        if (result.cpu.model) out << ", " << *result.cpu.model;
-        out << '\n';
-    };
-    describe("A", options.pathA, a);
-    describe("B", options.pathB, b);
+    describe(out, "A", options.pathA, a);
+    describe(out, "B", options.pathB, b);
+    printCaveats(out, a, b);
     out << "\nОценка     Медиана A  Медиана B     B/A  Вывод\n";
     for (std::size_t i = 0; i < comparison.scores.size(); ++i) {
         const ScoreComparison& c = comparison.scores[i];
@@ -105,12 +155,18 @@ std::string compareUsage() {
            "когда с каждой стороны не меньше 5 прогонов; иначе только отношение.\n"
            "\n"
            "  --fail-if-slower ПРОЦЕНТ  код возврата 4, если B значимо медленнее A больше\n"
-           "                            чем на ПРОЦЕНТ хотя бы по одной оценке\n"
+           "                            чем на ПРОЦЕНТ хотя бы по одной оценке; 7, если\n"
+           "                            прогонов меньше 5 с какой-либо стороны\n"
            "  -h, --help                эта справка\n"
            "\n"
            "Код возврата: 0 — готово, 2 — неверная командная строка, 4 — B медленнее\n"
            "допустимого (--fail-if-slower), 5 — файл не прочитать или это не результат,\n"
-           "6 — вывод потерян.\n";
+           "6 — вывод потерян, 7 — --fail-if-slower не проверить: мало прогонов.\n"
+           "\n"
+           "Рядом с каждым файлом — узел и время прогона; отдельные строки говорят, если\n"
+           "у A и B разные модели ЦП или версии Quorvel и если условия прогона могли\n"
+           "исказить оценки (cpu_shared, cpu_stolen, core_contended, cpu_busy, throttled,\n"
+           "frequency_low, frequency_changed).\n";
 }
 
 int runCompareCommand(int argc, char* argv[], const Console& console) {
@@ -137,6 +193,15 @@ int runCompareCommand(int argc, char* argv[], const Console& console) {
 
     const Comparison comparison = compareResults(a, b);
     printComparison(console.out, options, a, b, comparison);
+    if (options.failIfSlower &&
+        (comparison.runsA < kRunsForVerdict || comparison.runsB < kRunsForVerdict)) {
+        // A gate that passes because it could not look would let any slowdown through.
+        console.err << "quorvel-cli compare: --fail-if-slower не проверить: прогонов у A "
+                    << comparison.runsA << ", у B " << comparison.runsB << ", нужно не меньше "
+                    << kRunsForVerdict << " с каждой стороны (--repeat " << kRunsForVerdict
+                    << ")\n";
+        return printedStatus(console, kExitUncheckable, "quorvel-cli compare");
+    }
     const bool fail = options.failIfSlower && slowerBeyond(comparison, *options.failIfSlower);
     if (fail)
         console.out << "B медленнее A больше чем на " << medianText(*options.failIfSlower)

@@ -18,20 +18,23 @@ namespace fs = std::filesystem;
 
 // A result as `quorvel-cli --json` writes it, with only what a reader needs and one entry of
 // "runs" per integer score; the other two scores are the same, halved and tenths.
-std::string result(const std::vector<int>& integerScores, bool valid = true) {
+// `extra` adds or replaces top-level fields.
+std::string result(const std::vector<int>& integerScores, bool valid = true,
+                   const nlohmann::json& extra = nlohmann::json::object()) {
     nlohmann::json runs = nlohmann::json::array();
     for (int score : integerScores)
         runs.push_back(
             {{"k", 2},
              {"elapsed_seconds", 1.5},
              {"scores", {{"integer", score}, {"double", score / 2}, {"real48", score / 10}}}});
-    return nlohmann::json{{"version", "1.0.1.3"},
-                          {"valid", valid},
-                          {"reference",
-                           {{"name", "AMD K6-2 450"},
-                            {"scores", {{"integer", 654}, {"double", 336}, {"real48", 67}}}}},
-                          {"runs", runs}}
-        .dump();
+    nlohmann::json document{{"version", "1.0.1.3"},
+                            {"valid", valid},
+                            {"reference",
+                             {{"name", "AMD K6-2 450"},
+                              {"scores", {{"integer", 654}, {"double", 336}, {"real48", 67}}}}},
+                            {"runs", runs}};
+    document.update(extra);
+    return document.dump();
 }
 
 struct Outcome {
@@ -104,10 +107,10 @@ TEST_F(CompareCommandTest, VerdictsAndTheFailureThreshold) {
          0,
          "32 бита         6020       6025   1.001  нет значимой разницы (p = 0.690)",
          false},
-        // Fewer than five runs a side: the ratio only, and never exit 4.
+        // Fewer than five runs a side: the ratio only (with --fail-if-slower, exit 7 below).
         {"too few runs",
          {5000, 5010, 5020},
-         {"--fail-if-slower", "1"},
+         {},
          0,
          "32 бита         6020       5010   0.832  мало прогонов",
          true},
@@ -131,6 +134,73 @@ TEST_F(CompareCommandTest, VerdictsAndTheFailureThreshold) {
         EXPECT_EQ(outcome.out.find("нужно не меньше 5 прогонов") != std::string::npos, c.note)
             << outcome.out;
         EXPECT_EQ(outcome.out.find("(--fail-if-slower)") != std::string::npos, c.status == 4);
+    }
+}
+
+// A gate that cannot look must not pass: too few runs on either side for the U test is a line
+// on standard error and exit 7, the comparison itself still printed.
+TEST_F(CompareCommandTest, AFailureThresholdWithTooFewRunsCannotBeCheckedAndIsExitSeven) {
+    const std::vector<int> five{6000, 6010, 6020, 6030, 6040}, three{5000, 5010, 5020};
+    const struct {
+        std::vector<int> a, b;
+        std::string says;
+    } cases[] = {
+        {five, three, "прогонов у A 5, у B 3, нужно не меньше 5"},
+        {three, five, "прогонов у A 3, у B 5, нужно не меньше 5"},
+        {{6000}, {6000}, "прогонов у A 1, у B 1, нужно не меньше 5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        const Outcome outcome = run(
+            {"--fail-if-slower", "50", file("a.json", result(c.a)), file("b.json", result(c.b))});
+        EXPECT_EQ(outcome.status, 7);
+        EXPECT_EQ(outcome.err, "quorvel-cli compare: --fail-if-slower не проверить: " + c.says +
+                                   " с каждой стороны (--repeat 5)\n");
+        EXPECT_NE(outcome.out.find("мало прогонов"), std::string::npos) << outcome.out;
+    }
+}
+
+// Beside each file the machine and the time it ran; a line for each thing besides the program
+// that differs between the sides or may have distorted a side's scores.
+TEST_F(CompareCommandTest, SaysWhatItComparesAndWhatMayDistortIt) {
+    const std::vector<int> runs{6000, 6010, 6020, 6030, 6040};
+    const nlohmann::json same{{"host", {{"hostname", "build-01"}}},
+                              {"timestamp", "2026-12-24T20:03:16Z"},
+                              {"cpu", {{"model", "Test CPU"}}}};
+    const auto with = [&same](const nlohmann::json& changes) {
+        nlohmann::json fields = same;
+        fields.update(changes);
+        return fields;
+    };
+    const struct {
+        const char* name;
+        nlohmann::json b;
+        std::vector<std::string> caveats;
+    } cases[] = {
+        {"alike", same, {}},
+        {"another CPU",
+         with({{"cpu", {{"model", "Other CPU"}}}}),
+         {"Внимание: модели ЦП у A и B разные, разница оценок — и разница ЦП.\n"}},
+        {"another version",
+         with({{"version", "1.0.2.0"}}),
+         {"Внимание: результаты разных версий Quorvel (A 1.0.1.3, B 1.0.2.0) не сравнимы.\n"}},
+        // Only what touches the scores, in one order whatever the result's.
+        {"warnings",
+         with({{"warnings", {"throttled", "governor", "virtual_machine", "core_contended"}}}),
+         {"Внимание: у B условия, искажающие оценки: core_contended, throttled\n"}},
+    };
+    const std::string pathA = file("a.json", result(runs, true, same));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string pathB = file("b.json", result(runs, true, c.b));
+        const Outcome outcome = run({pathA, pathB});
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        const std::string origin = "   узел build-01, 2026-12-24 20:03:16 UTC\n";
+        std::string head = "A: " + pathA + ", прогонов: 5, Test CPU\n" + origin + "B: " + pathB +
+                           ", прогонов: 5, " + c.b["cpu"]["model"].get<std::string>() + "\n" +
+                           origin;
+        for (const std::string& line : c.caveats) head += line;
+        EXPECT_TRUE(outcome.out.starts_with(head + "\nОценка")) << outcome.out;
     }
 }
 

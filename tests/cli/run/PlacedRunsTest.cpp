@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -11,6 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/Affinity.h"
+#include "bench/ParallelRun.h"
+#include "cli/run/FinishedRun.h"
 #include "tests/support/FixtureTree.h"
 #include "tests/support/NoCycleCounter.h"
 
@@ -219,6 +222,25 @@ TEST_F(PlacedRunsTest, TheEachCpuTextReportIsATableOfScoresAndShares) {
                   "плавающей точкой),\n"
                   "48 бит — вычисления с плавающей точкой в ALU.\n"
                   "В Quorvel.txt не записано: он хранит одиночные прогоны.\n");
+}
+
+// Threads that the system would not all start end the command before any result: one line
+// of how many it started of how many and why, and a status of its own.
+TEST(PlacedRunsFailure, ThreadsTheSystemRefusedAreOneLineAndStatusEight) {
+    CliOptions options;
+    options.format = OutputFormat::Json;
+    Result result;
+    std::ostringstream out, err;
+    const int status =
+        endOnFailure(options, result, Console{out, err, false}, "прогон не закончен", []() -> int {
+            throw ThreadsUnavailable(
+                std::make_error_code(std::errc::resource_unavailable_try_again), 7, 15);
+        });
+    EXPECT_EQ(status, 8);
+    EXPECT_TRUE(out.str().empty()) << out.str();
+    const std::string line = err.str();
+    EXPECT_TRUE(line.starts_with("quorvel-cli: запущено потоков: 7 из 15: ")) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
 }
 
 TEST(Placement, OnlineCpusBoundCpuAndThreads) {

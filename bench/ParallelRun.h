@@ -17,12 +17,6 @@
 #include "bench/FloatingEnvironment.h"
 #include "bench/Kernels.h"
 
-// The three kernels on several threads at once, each pinned to a logical CPU of its own, for
-// what the whole processor does when every core works. The threads start each kernel together
-// from a barrier, so that kernels of one kind run side by side and every thread's time is
-// measured while all the others compete. Each thread takes over the floating environment of the
-// thread that starts the run, and blocks every signal: a signal goes to that thread, which
-// decides what to do, and never interrupts a kernel.
 // The system refused one of a parallel run's threads, under a limit of threads or processes
 // (RLIMIT_NPROC, a cgroup's pids.max, kernel.threads-max). The run has not measured: the
 // threads already started ended without running a kernel.
@@ -39,6 +33,12 @@ private:
     std::size_t started_, wanted_;
 };
 
+// The three kernels on several threads at once, each pinned to a logical CPU of its own, for
+// what the whole processor does when every core works. The threads start each kernel together
+// from a barrier, so that kernels of one kind run side by side and every thread's time is
+// measured while all the others compete. Each thread takes over the floating environment of the
+// thread that starts the run, and blocks every signal: a signal goes to that thread, which
+// decides what to do, and never interrupts a kernel.
 class ParallelRun {
 public:
     // One thread's kernels, in the kernels' order; only the first `finished` are set.

@@ -11,6 +11,7 @@
 
 #include "bench/Affinity.h"
 #include "bench/KernelCheck.h"
+#include "bench/Timing.h"
 
 namespace {
 
@@ -87,11 +88,18 @@ void ParallelRun::work(Slot& slot, RunEngine& engine, std::uint8_t k) {
         for (std::size_t i = 0; i < kKernels.size(); ++i) {
             start_.arrive_and_wait();
             const Kernel kernel = kKernels[i];
+            // The clocks are read around the call, never between the kernel's own readings;
+            // the CPU time inside the wall time, so that a share cannot pass 1 by their order.
+            const double wallStart = monotonicSeconds();
+            const double cpuStart = threadCpuSeconds();
             const KernelResult result = kernel == Kernel::Integer  ? engine.integerKernel(k)
                                         : kernel == Kernel::Double ? engine.doubleKernel(k)
                                                                    : engine.real48Kernel(k);
+            const double cpuTime = threadCpuSeconds() - cpuStart;
+            const double wall = monotonicSeconds() - wallStart;
             checkCounter(kernel, k, result);
             slot.kernels[i] = result;
+            slot.cpuTimeShares[i] = cpuTimeShare(cpuTime, wall);
             slot.finished.store(static_cast<int>(i) + 1, std::memory_order_release);
         }
     } catch (...) {
@@ -118,9 +126,10 @@ std::vector<ParallelRun::Thread> ParallelRun::finished() const {
         Thread thread;
         thread.cpu = slot->cpu;
         thread.finished = slot->finished.load(std::memory_order_acquire);
-        for (int i = 0; i < thread.finished; ++i)
-            thread.kernels[static_cast<std::size_t>(i)] =
-                slot->kernels[static_cast<std::size_t>(i)];
+        for (std::size_t i = 0; i < static_cast<std::size_t>(thread.finished); ++i) {
+            thread.kernels[i] = slot->kernels[i];
+            thread.cpuTimeShares[i] = slot->cpuTimeShares[i];
+        }
         threads.push_back(thread);
     }
     return threads;

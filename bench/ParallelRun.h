@@ -8,6 +8,7 @@
 #include <functional>
 #include <latch>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -45,6 +46,9 @@ public:
     struct Thread {
         int cpu = -1;
         std::array<KernelResult, 3> kernels{};
+        // The thread's CPU time over the wall time of each kernel's call (cpuTimeShare): below
+        // 1 where another task took turns on its CPU.
+        std::array<std::optional<double>, 3> cpuTimeShares{};
         int finished = 0;
     };
 
@@ -74,6 +78,7 @@ private:
     struct Slot {
         int cpu = -1;
         std::array<KernelResult, 3> kernels{};
+        std::array<std::optional<double>, 3> cpuTimeShares{};
         std::atomic<int> finished{0};
         std::exception_ptr error;
     };

@@ -10,6 +10,29 @@ TimeOfDay readTimeOfDay() {
                      static_cast<int>(seconds % 60), static_cast<int>(now.tv_nsec / 1000000)};
 }
 
+namespace {
+
+double secondsOf(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+}  // namespace
+
+double threadCpuSeconds() {
+    return secondsOf(CLOCK_THREAD_CPUTIME_ID);
+}
+
+double monotonicSeconds() {
+    return secondsOf(CLOCK_MONOTONIC);
+}
+
+std::optional<double> cpuTimeShare(double cpuSeconds, double wallSeconds) {
+    if (wallSeconds < kShortestShareSeconds) return std::nullopt;
+    return cpuSeconds / wallSeconds;
+}
+
 long double rtime_u(const TimeOfDay& t1, const TimeOfDay& t2) {
     int dh = t2.hour - t1.hour;
     int dm = t2.minute - t1.minute;

@@ -86,8 +86,10 @@ json perCpuArray(const std::vector<CpuRun>& runs) {
         json shares = json::object();
         for (std::size_t i = 0; i < run.shareOfBest.size(); ++i)
             shares[kKernelNames[i].key] = run.shareOfBest[i];
-        array.push_back(
-            {{"cpu", run.cpu}, {"scores", scoreObject(run.scores)}, {"share_of_best", shares}});
+        array.push_back({{"cpu", run.cpu},
+                         {"scores", scoreObject(run.scores)},
+                         {"share_of_best", shares},
+                         {"cpu_time_share", optional(run.cpuTimeShare)}});
     }
     return array;
 }
@@ -95,7 +97,9 @@ json perCpuArray(const std::vector<CpuRun>& runs) {
 json threadsObject(const ThreadsRun& run) {
     json perThread = json::array();
     for (const ThreadScores& thread : run.perThread)
-        perThread.push_back({{"cpu", thread.cpu}, {"scores", partialObject(thread.scores)}});
+        perThread.push_back({{"cpu", thread.cpu},
+                             {"scores", partialObject(thread.scores)},
+                             {"cpu_time_share", optional(thread.cpuTimeShare)}});
     return {{"count", run.count},
             {"k", run.k},
             {"per_thread", perThread},
@@ -200,7 +204,14 @@ KernelConditions readKernelConditions(const Field& f) {
             maybe(f, "throttle_package", asInteger),
             maybe(f, "mhz", asReal),
             maybe(f, "scaling_mhz_start", asReal),
-            maybe(f, "scaling_mhz_end", asReal)};
+            maybe(f, "scaling_mhz_end", asReal),
+            {},
+            {},
+            {},
+            {},
+            {},
+            {},
+            {}};
 }
 
 Conditions readConditions(const Field& f) {
@@ -269,7 +280,10 @@ std::vector<CpuRun> readPerCpu(const Field& f) {
     std::vector<CpuRun> runs;
     for (std::size_t i = 0; i < f.value.size(); ++i) {
         const Field entry = object(f[i]);
-        CpuRun run{asInt(entry["cpu"]), readScores(entry["scores"]), {}};
+        CpuRun run{asInt(entry["cpu"]),
+                   readScores(entry["scores"]),
+                   {},
+                   maybe(entry, "cpu_time_share", asReal)};
         const Ratios shares = readRatios(entry["share_of_best"]);
         for (std::size_t k = 0; k < shares.size(); ++k) run.shareOfBest[k] = shares[k].value_or(0);
         runs.push_back(run);
@@ -286,7 +300,8 @@ ThreadsRun readThreads(const Field& f) {
     if (!perThread.value.is_array()) perThread.wrong("массивом");
     for (std::size_t i = 0; i < perThread.value.size(); ++i) {
         const Field entry = object(perThread[i]);
-        run.perThread.push_back({asInt(entry["cpu"]), readPartialScores(entry["scores"])});
+        run.perThread.push_back({asInt(entry["cpu"]), readPartialScores(entry["scores"]),
+                                 maybe(entry, "cpu_time_share", asReal)});
     }
     run.sum = readPartialScores(f["sum"]);
     run.single = readScores(f["single"]);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 int logicalOrOne(const Cpu& cpu) {
     return cpu.logical.value_or(1);
@@ -34,9 +35,79 @@ std::optional<double> largestScalingChange(const Conditions& c) {
     return largest;
 }
 
+namespace {
+
+// A kernel's figure over its wall time; empty without either.
+std::optional<double> overWall(const std::optional<double>& ms, const KernelConditions& k) {
+    if (!ms || !k.wallMs || *k.wallMs <= 0) return std::nullopt;
+    return *ms / *k.wallMs;
+}
+
+// The lowest or highest of a figure over the kernels that have it.
+template <typename Figure, typename Better>
+std::optional<double> worstOf(const Conditions& c, Figure figure, Better better) {
+    std::optional<double> worst;
+    for (const KernelConditions& k : c.kernels)
+        if (const std::optional<double> value = figure(k);
+            value && (!worst || better(*value, *worst)))
+            worst = value;
+    return worst;
+}
+
+}  // namespace
+
+std::optional<double> lowestCpuTimeShare(const Conditions& c) {
+    return worstOf(
+        c, [](const KernelConditions& k) { return k.cpuTimeShare; }, std::less<>());
+}
+
+std::optional<double> lowestShareWithoutSteal(const Conditions& c) {
+    return worstOf(
+        c,
+        [](const KernelConditions& k) -> std::optional<double> {
+            if (!k.cpuTimeShare) return std::nullopt;
+            return *k.cpuTimeShare + overWall(k.stealMs, k).value_or(0);
+        },
+        std::less<>());
+}
+
+std::optional<double> largestRunDelayShare(const Conditions& c) {
+    return worstOf(
+        c, [](const KernelConditions& k) { return overWall(k.runDelayMs, k); }, std::greater<>());
+}
+
+std::optional<Steal> largestSteal(const Conditions& c) {
+    std::optional<Steal> largest;
+    for (const KernelConditions& k : c.kernels) {
+        const std::optional<double> share = overWall(k.stealMs, k);
+        if (share && *k.stealMs >= kStealMinimumMs && (!largest || *share > largest->share))
+            largest = Steal{*k.stealMs, *share};
+    }
+    return largest;
+}
+
+std::optional<double> largestContention(const Conditions& c) {
+    return worstOf(
+        c,
+        [](const KernelConditions& k) -> std::optional<double> {
+            if (!k.contentionBefore || !k.contentionAfter)
+                return k.contentionBefore ? k.contentionBefore : k.contentionAfter;
+            return std::max(*k.contentionBefore, *k.contentionAfter);
+        },
+        std::greater<>());
+}
+
 std::vector<std::string> warningsFor(const Cpu& cpu, const Conditions& c) {
     std::vector<std::string> found;
     if (cpuBusy(cpu, c)) found.push_back(warning::kCpuBusy);
+    if (const auto share = lowestShareWithoutSteal(c), delay = largestRunDelayShare(c);
+        (share && *share < kCpuShareMinimum) || (delay && *delay > kRunDelayShareMaximum))
+        found.push_back(warning::kCpuShared);
+    if (const auto steal = largestSteal(c); steal && steal->share > kStealShareMaximum)
+        found.push_back(warning::kCpuStolen);
+    if (const auto contention = largestContention(c);
+        contention && *contention > 1 + kContentionTolerance)
+        found.push_back(warning::kCoreContended);
     if (cpu.governor && *cpu.governor != "performance") found.push_back(warning::kGovernor);
     if (const auto range = kernelFrequencies(c);
         range && range->lowest < (1 - kFrequencyTolerance) * range->highest)

@@ -58,6 +58,23 @@ std::optional<FrequencyRange> kernelFrequencies(const Conditions& conditions);
 // cpufreq's largest relative change across one kernel.
 std::optional<double> largestScalingChange(const Conditions& conditions);
 
+// The worst of the kernels by what they got of their own CPU, each over the kernels that report
+// what it needs; a result's lines and tables show these figures.
+// The lowest share of its wall time that a kernel got of its CPU, as measured.
+std::optional<double> lowestCpuTimeShare(const Conditions& conditions);
+// The same with the hypervisor's steal given back: what the machine's own other tasks took.
+std::optional<double> lowestShareWithoutSteal(const Conditions& conditions);
+// The largest share of its wall time that a kernel waited runnable for its CPU.
+std::optional<double> largestRunDelayShare(const Conditions& conditions);
+// The kernel with the largest share of steal among those with at least kStealMinimumMs of it:
+// a tick or two of steal is the clock's resolution, not the hypervisor's doing.
+struct Steal {
+    double ms, share;
+};
+std::optional<Steal> largestSteal(const Conditions& conditions);
+// The largest of the probes next to the kernels, each over the best probe.
+std::optional<double> largestContention(const Conditions& conditions);
+
 // The identifiers above that apply to one run, in the order listed there.
 std::vector<std::string> warningsFor(const Cpu& cpu, const Conditions& conditions);
 

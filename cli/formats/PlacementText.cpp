@@ -1,10 +1,13 @@
 #include "cli/formats/PlacementText.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/formats/NumberText.h"
 #include "common/TextTable.h"
+#include "result/Warnings.h"
 
 namespace {
 
@@ -39,23 +42,59 @@ std::string ratioText(double ratio) {
     return fixed(ratio, 2);
 }
 
+// The lowest share of its CPU that a kernel of the row got, marked below the threshold; the
+// blank after an unmarked share keeps the per cent signs of a column in line.
+std::string cpuShareText(const std::optional<double>& share) {
+    if (!share) return "— ";
+    return fixed(*share * 100, 1) + " %" + (*share < kCpuShareMinimum ? "*" : " ");
+}
+
+// A CPU and the lowest share of it that one of its kernels got.
+struct CpuShare {
+    int cpu;
+    std::optional<double> share;
+};
+
+// The legend of the share's column and, for the CPUs whose kernels did not have them to
+// themselves, a line that names them and says what it means for the scores.
+void printCpuShares(std::ostream& out, const std::vector<CpuShare>& rows, const char* distorted) {
+    std::string cpus;
+    double lowest = 1;
+    for (const CpuShare& row : rows)
+        if (row.share && *row.share < kCpuShareMinimum) {
+            cpus += (cpus.empty() ? "" : ", ") + std::to_string(row.cpu);
+            lowest = std::min(lowest, *row.share);
+        }
+    out << "Доля ЦП — наименьшая доля своего времени, которую тест провёл на своём ЦП.\n";
+    if (cpus.empty()) return;
+    const std::string threshold = fixed(kCpuShareMinimum * 100, 0) + " %";
+    out << "* — меньше " << threshold << ": на этом ЦП работали и другие задачи.\n"
+        << "\nВнимание: ЦП " << cpus << " делили с другими задачами: тест получил от "
+        << fixed(lowest * 100, 1) << " % времени ЦП (порог: не меньше " << threshold << "); "
+        << distorted << ".\n";
+}
+
 }  // namespace
 
 void printPerCpuText(std::ostream& out, const Result& result) {
     out << "Оценки на каждом ЦП и их доля от лучшего ЦП:\n\n";
     TextTable table = labelledTable({std::string(kKernelNames[0].heading), "доля",
                                      std::string(kKernelNames[1].heading), "доля",
-                                     std::string(kKernelNames[2].heading), "доля"});
+                                     std::string(kKernelNames[2].heading), "доля", "Доля ЦП"});
+    std::vector<CpuShare> shares;
     for (const CpuRun& run : *result.perCpu) {
         std::vector<std::string> row{std::to_string(run.cpu)};
         for (std::size_t i = 0; i < kKernels.size(); ++i) {
             row.push_back(scoreText(run.scores[i]));
             row.push_back(ratioText(run.shareOfBest[i]));
         }
+        row.push_back(cpuShareText(run.cpuTimeShare));
         table.rows.push_back(std::move(row));
+        shares.push_back({run.cpu, run.cpuTimeShare});
     }
-    out << table.text() << '\n'
-        << kLegend << "В Quorvel.txt не записано: он хранит одиночные прогоны.\n";
+    out << table.text() << '\n' << kLegend;
+    printCpuShares(out, shares, "их оценки и доли от лучшего занижены");
+    out << "В Quorvel.txt не записано: он хранит одиночные прогоны.\n";
 }
 
 void printThreadsText(std::ostream& out, const Result& result) {
@@ -65,9 +104,13 @@ void printThreadsText(std::ostream& out, const Result& result) {
     out << "\n\n";
     TextTable table =
         labelledTable({std::string(kKernelNames[0].heading), std::string(kKernelNames[1].heading),
-                       std::string(kKernelNames[2].heading)});
-    for (const ThreadScores& thread : threads.perThread)
+                       std::string(kKernelNames[2].heading), "Доля ЦП"});
+    std::vector<CpuShare> shares;
+    for (const ThreadScores& thread : threads.perThread) {
         table.rows.push_back(cells(std::to_string(thread.cpu), thread.scores, scoreText));
+        table.rows.back().push_back(cpuShareText(thread.cpuTimeShare));
+        shares.push_back({thread.cpu, thread.cpuTimeShare});
+    }
     table.rows.emplace_back();
     table.rows.push_back(cells("Сумма", threads.sum, scoreText));
     table.rows.push_back({"Один поток", scoreText(threads.single[0]), scoreText(threads.single[1]),
@@ -76,6 +119,7 @@ void printThreadsText(std::ostream& out, const Result& result) {
     out << table.text() << '\n'
         << kLegend
         << "Эффективность — сумма, делённая на число потоков и на оценку одного потока\n"
-           "при том же k, измеренную перед ними; 1.00 — потоки не мешают друг другу.\n"
-        << "В Quorvel.txt не записано: он хранит одиночные прогоны.\n";
+           "при том же k, измеренную перед ними; 1.00 — потоки не мешают друг другу.\n";
+    printCpuShares(out, shares, "их оценки, сумма и эффективность занижены");
+    out << "В Quorvel.txt не записано: он хранит одиночные прогоны.\n";
 }

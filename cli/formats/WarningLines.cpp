@@ -41,6 +41,50 @@ std::string cpuBusyLine(const Result& r, const std::vector<const Conditions*>& r
            " — числа логических ЦП)";
 }
 
+// The worst of a figure over the runs that have it.
+template <typename Figure, typename Better>
+std::optional<double> worstOver(const std::vector<const Conditions*>& runs, Figure figure,
+                                Better better) {
+    std::optional<double> worst;
+    for (const Conditions* c : runs)
+        if (const std::optional<double> value = figure(*c);
+            value && (!worst || better(*value, *worst)))
+            worst = value;
+    return worst;
+}
+
+std::string cpuSharedLine(const std::vector<const Conditions*>& runs) {
+    const auto share = worstOver(runs, lowestShareWithoutSteal, std::less<>());
+    const auto delay = worstOver(runs, largestRunDelayShare, std::greater<>());
+    std::string found;
+    if (share) found = "тест получил только " + percent(*share) + " времени своего ЦП";
+    if (delay)
+        found += (found.empty() ? "тест ждал в очереди " : ", в очереди ждал ") + percent(*delay);
+    return found + " (порог: не меньше " + fixed(kCpuShareMinimum * 100, 0) + " % и не больше " +
+           fixed(kRunDelayShareMaximum * 100, 0) +
+           " %; другая задача работала на том же ЦП — закрепите прогон за свободным ЦП: --cpu N)";
+}
+
+std::string cpuStolenLine(const std::vector<const Conditions*>& runs) {
+    Steal worst{0, 0};
+    for (const Conditions* c : runs)
+        if (const auto steal = largestSteal(*c); steal && steal->share > worst.share)
+            worst = *steal;
+    return "гипервизор отнял у теста " + fixed(worst.ms, 0) + " мс, " + percent(worst.share) +
+           " его времени (порог: не больше " + fixed(kStealShareMaximum * 100, 0) +
+           " % времени теста или меньше " + fixed(kStealMinimumMs, 0) +
+           " мс — двух тиков часов; хост отдавал ЦП этой машины другим гостям — повторите "
+           "прогон позже или попросите выделенные ЦП)";
+}
+
+std::string coreContendedLine(const std::vector<const Conditions*>& runs) {
+    const double worst = worstOver(runs, largestContention, std::greater<>()).value_or(1);
+    return "замер ядра рядом с тестом шёл на " + percent(worst - 1) +
+           " дольше лучшего (порог: " + percent(kContentionTolerance) +
+           "; физическое ядро делил кто-то ещё — соседний поток того же ядра или другой гость "
+           "хоста)";
+}
+
 std::string frequencyLowLine(const std::vector<const Conditions*>& runs) {
     double worst = 1;
     FrequencyRange shown{0, 0};
@@ -108,6 +152,9 @@ std::string warmUpLine(const Result& r) {
 std::string describe(const Result& r, const std::string& id,
                      const std::vector<const Conditions*>& runs) {
     if (id == warning::kCpuBusy) return cpuBusyLine(r, runs);
+    if (id == warning::kCpuShared) return cpuSharedLine(runs);
+    if (id == warning::kCpuStolen) return cpuStolenLine(runs);
+    if (id == warning::kCoreContended) return coreContendedLine(runs);
     if (id == warning::kGovernor)
         return "регулятор частоты " + quoted(r.cpu.governor) + " (порог: только «performance»)";
     if (id == warning::kFrequencyLow) return frequencyLowLine(runs);

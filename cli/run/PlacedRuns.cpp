@@ -18,6 +18,7 @@
 #include "cli/terminal/Progress.h"
 #include "cli/terminal/StopSignals.h"
 #include "host/ProbingEngine.h"
+#include "result/Warnings.h"
 
 namespace {
 
@@ -74,9 +75,14 @@ ThreadsRun threadsRun(const std::vector<ParallelRun::Thread>& threads, int k, co
     run.single = single;
     run.interrupted = interrupted;
     for (const ParallelRun::Thread& thread : threads) {
-        ThreadScores scores{thread.cpu, {}};
-        for (std::size_t i = 0; i < scores.scores.size(); ++i)
+        ThreadScores scores{thread.cpu, {}, {}};
+        for (std::size_t i = 0; i < scores.scores.size(); ++i) {
             scores.scores[i] = kernelScore(thread, i);
+            const std::optional<double> share = thread.cpuTimeShares[i];
+            if (scores.scores[i] && share &&
+                (!scores.cpuTimeShare || *share < *scores.cpuTimeShare))
+                scores.cpuTimeShare = share;
+        }
         run.perThread.push_back(scores);
     }
     summarizeThreads(run);
@@ -123,8 +129,12 @@ int runEachCpu(const CliOptions& options, RunEngine& engine, ConditionsProbe& pr
             if (!pinOrSay(cpus[i], console)) return kExitBadCommandLine;
             console.err << "ЦП " << cpus[i] << " (" << i + 1 << " из " << cpus.size() << ")\n";
             try {
+                const SingleRun& run = makeRun(window, probe, progress, result, console);
                 perCpu.push_back(
-                    {cpus[i], makeRun(window, probe, progress, result, console).scores, {}});
+                    {cpus[i],
+                     run.scores,
+                     {},
+                     run.conditions ? lowestCpuTimeShare(*run.conditions) : std::nullopt});
             } catch (const StopRequested& stop) {
                 if (perCpu.empty()) throw;
                 stoppedBy = stop.signal();

@@ -19,6 +19,8 @@
 #include "bench/Affinity.h"
 #include "bench/FloatingEnvironment.h"
 #include "bench/KernelCheck.h"
+#include "bench/Timing.h"
+#include "tests/support/FakeEngine.h"
 
 namespace {
 
@@ -169,6 +171,29 @@ TEST_F(ParallelRunTest, AThreadTheSystemRefusesEndsTheRunBeforeAnyKernel) {
     ParallelRun run(engine, cpus, 2);  // the next run has all its threads again
     run.wait();
     EXPECT_EQ(engine.integersEnded.load(), 4);
+}
+
+// Each kernel's share of its CPU comes from the thread's CPU time around its call: a kernel
+// that waits off its CPU gets little of it, one that computes gets more, and one too short to
+// tell gets none.
+TEST_F(ParallelRunTest, EachKernelKeepsItsShareOfTheCpu) {
+    FakeEngine fake;
+    fake.during = [](Kernel kernel, std::uint8_t) {
+        if (kernel == Kernel::Integer) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (kernel == Kernel::Double)
+            for (const double start = threadCpuSeconds(); threadCpuSeconds() - start < 0.02;) {
+            }
+    };
+    ParallelRun run(fake, allowedCpus(1), 2);
+    run.wait();
+    const ParallelRun::Thread thread = run.finished().front();
+    ASSERT_EQ(thread.finished, 3);
+    const auto& shares = thread.cpuTimeShares;
+    ASSERT_TRUE(shares[0] && shares[1]);
+    EXPECT_LT(*shares[0], 0.5);
+    EXPECT_GT(*shares[1], *shares[0]);
+    EXPECT_LE(*shares[1], 1.01);
+    EXPECT_EQ(shares[2], std::nullopt) << "a kernel that takes no time has no share";
 }
 
 TEST_F(ParallelRunTest, ItsDescriptorIsReadableOnceEveryThreadHasEnded) {

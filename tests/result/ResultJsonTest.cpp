@@ -24,7 +24,8 @@ Result sampleResult() {
     c.loadAverage = 1.03;
     c.runnableOthers = 0;
     c.scheduling = {"SCHED_OTHER", -20};
-    c.kernels[0] = {3, 3, 0, std::nullopt, std::nullopt, std::nullopt, 2900.0, 2901.5};
+    c.kernels[0] = {3,  3,  0,  std::nullopt, std::nullopt, std::nullopt, 2900.0, 2901.5,
+                    {}, {}, {}, {},           {},           {},           {}};
     c.kernels[2].mhz = 2895.25;
     r.conditions = c;
     r.warnings = {"virtual_machine"};
@@ -92,12 +93,13 @@ TEST(ResultJson, ReadsBackWhatItWrote) {
 // Where the runs ran: each CPU's shares, the threads with one kernel a signal stopped.
 TEST(ResultJson, ReadsBackRunsOnEachCpuAndOnThreads) {
     Result original = sampleResult();
-    original.perCpu = std::vector<CpuRun>{{0, {150000, 30000, 2727}, {1.0, 1.0, 1.0}},
-                                          {1, {120000, 30001, 2500}, {0.8, 1.0, 0.9167}}};
+    original.perCpu = std::vector<CpuRun>{{0, {150000, 30000, 2727}, {1.0, 1.0, 1.0}, 0.995},
+                                          {1, {120000, 30001, 2500}, {0.8, 1.0, 0.9167}, {}}};
     ThreadsRun threads;
     threads.count = 2;
     threads.k = 10;
-    threads.perThread = {{0, {140000, 29000, 2600}}, {1, {138000, 29500, std::nullopt}}};
+    threads.perThread = {{0, {140000, 29000, 2600}, 0.52},
+                         {1, {138000, 29500, std::nullopt}, std::nullopt}};
     threads.single = {150000, 30000, 2727};
     threads.interrupted = true;
     summarizeThreads(threads);
@@ -108,9 +110,14 @@ TEST(ResultJson, ReadsBackRunsOnEachCpuAndOnThreads) {
     EXPECT_EQ(written["threads"]["efficiency"]["real48"], nullptr);
     EXPECT_DOUBLE_EQ(written["threads"]["efficiency"]["integer"].get<double>(),
                      278000.0 / 300000.0);
+    EXPECT_EQ(written["per_cpu"][0]["cpu_time_share"], 0.995);
+    EXPECT_EQ(written["per_cpu"][1]["cpu_time_share"], nullptr);
+    EXPECT_EQ(written["threads"]["per_thread"][0]["cpu_time_share"], 0.52);
     const Result back = readResult(written.dump());
     EXPECT_EQ(toJson(back), written);
     EXPECT_EQ(back.threads->perThread[1].scores[2], std::nullopt);
+    EXPECT_EQ(back.perCpu->at(0).cpuTimeShare, 0.995);
+    EXPECT_EQ(back.threads->perThread[1].cpuTimeShare, std::nullopt);
 }
 
 // The first JSON form the console wrote, before it reported conditions.

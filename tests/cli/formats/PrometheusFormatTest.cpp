@@ -66,7 +66,7 @@ TEST(PrometheusReport, RepeatedRunsGiveMediansAndTheirSpread) {
 
 TEST(PrometheusReport, RunsOnEachCpuAndOnManyThreadsKeepTheirFigures) {
     Result each = result(std::nullopt, {run(100, 40, 20, 1.5), run(50, 40, 10, 2.0)});
-    each.perCpu = {{0, {100, 40, 20}, {1, 1, 1}}, {3, {50, 40, 10}, {0.5, 1, 0.5}}};
+    each.perCpu = {{0, {100, 40, 20}, {1, 1, 1}, {}}, {3, {50, 40, 10}, {0.5, 1, 0.5}, {}}};
     const std::string perCpu = prometheusText(each);
     EXPECT_EQ(sample(perCpu, "quorvel_cpu_score{cpu=\"3\",kernel=\"integer\"}"), 50) << perCpu;
     EXPECT_EQ(sample(perCpu, "quorvel_cpu_share_of_best{cpu=\"3\",kernel=\"real48\"}"), 0.5);
@@ -76,7 +76,7 @@ TEST(PrometheusReport, RunsOnEachCpuAndOnManyThreadsKeepTheirFigures) {
     ThreadsRun threads;
     threads.count = 2;
     threads.k = 10;
-    threads.perThread = {{0, {100, 40, 20}}, {1, {90, 40, std::nullopt}}};
+    threads.perThread = {{0, {100, 40, 20}, {}}, {1, {90, 40, std::nullopt}, {}}};
     threads.single = {100, 40, 20};
     summarizeThreads(threads);
     many.threads = threads;

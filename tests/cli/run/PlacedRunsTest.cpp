@@ -188,9 +188,11 @@ TEST_F(PlacedRunsTest, TheThreadsTextReportEndsWithWhyNothingWasWritten) {
         << o.out;
     EXPECT_NE(o.out.find("\nЭффективность       0.50      0.50      0.50\n"), std::string::npos)
         << o.out;
-    EXPECT_NE(o.out.find("\n\nЦП               32 бита   64 бита    48 бит\n" + cpuLabel(cpus[0]) +
-                         "      6000      2000       200\n" + cpuLabel(cpus[1]) +
-                         "      6000      2000       200\n"
+    // Kernels that take no time have no share of their CPU.
+    EXPECT_NE(o.out.find("\n\nЦП               32 бита   64 бита    48 бит   Доля ЦП\n" +
+                         cpuLabel(cpus[0]) + "      6000      2000       200        —\n" +
+                         cpuLabel(cpus[1]) +
+                         "      6000      2000       200        —\n"
                          "\n"
                          "Сумма              12000      4000       400\n"
                          "Один поток         12000      4000       400\n"
@@ -209,19 +211,21 @@ TEST_F(PlacedRunsTest, TheEachCpuTextReportIsATableOfScoresAndShares) {
         },
         OutputFormat::Text);
     ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.out,
-              "Оценки на каждом ЦП и их доля от лучшего ЦП:\n"
-              "\n"
-              "ЦП               32 бита      доля   64 бита      доля    48 бит      доля\n" +
-                  cpuLabel(cpus[0]) +
-                  "     12000      1.00      4000      1.00       400      1.00\n" +
-                  cpuLabel(cpus[1]) +
-                  "      6000      0.50      2000      0.50       200      0.50\n"
-                  "\n"
-                  "32 бита — ALU (целочисленные вычисления), 64 бита — FPU (вычисления с "
-                  "плавающей точкой),\n"
-                  "48 бит — вычисления с плавающей точкой в ALU.\n"
-                  "В Quorvel.txt не записано: он хранит одиночные прогоны.\n");
+    EXPECT_EQ(
+        o.out,
+        "Оценки на каждом ЦП и их доля от лучшего ЦП:\n"
+        "\n"
+        "ЦП               32 бита      доля   64 бита      доля    48 бит      доля   Доля ЦП\n" +
+            cpuLabel(cpus[0]) +
+            "     12000      1.00      4000      1.00       400      1.00        —\n" +
+            cpuLabel(cpus[1]) +
+            "      6000      0.50      2000      0.50       200      0.50        —\n"
+            "\n"
+            "32 бита — ALU (целочисленные вычисления), 64 бита — FPU (вычисления с "
+            "плавающей точкой),\n"
+            "48 бит — вычисления с плавающей точкой в ALU.\n"
+            "Доля ЦП — наименьшая доля своего времени, которую тест провёл на своём ЦП.\n"
+            "В Quorvel.txt не записано: он хранит одиночные прогоны.\n");
 }
 
 // Threads that the system would not all start end the command before any result: one line

@@ -1,0 +1,110 @@
+#include "cli/formats/WarningLines.h"
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "result/Warnings.h"
+
+namespace {
+
+// Kernels of a second each that had their CPU to themselves.
+Conditions quiet() {
+    Conditions c;
+    for (KernelConditions& k : c.kernels) {
+        k.wallMs = 1000;
+        k.cpuTimeShare = 0.999;
+        k.runDelayMs = 0.5;
+        k.stealMs = 0;
+        k.contentionBefore = k.contentionAfter = 1.01;
+    }
+    return c;
+}
+
+// A result of the runs with these conditions, each with the warnings that they call for.
+Result resultOf(const std::vector<Conditions>& conditions) {
+    Result r;
+    for (const Conditions& c : conditions) {
+        SingleRun run;
+        run.conditions = c;
+        run.warnings = warningsFor(r.cpu, c);
+        mergeWarnings(r.warnings, run.warnings);
+        r.runs.push_back(run);
+    }
+    return r;
+}
+
+struct LineCase {
+    const char* name;
+    std::function<void(Conditions&)> change;
+    std::string line;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WarningLinesTest : public testing::TestWithParam<LineCase> {};
+
+TEST_P(WarningLinesTest, TheWorstKernelsFigureAndTheThreshold) {
+    Conditions c = quiet();
+    GetParam().change(c);
+    EXPECT_EQ(warningLines(resultOf({c})), std::vector<std::string>{GetParam().line});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kernels, WarningLinesTest,
+    testing::Values(
+        LineCase{"shared",
+                 [](Conditions& c) {
+                     c.kernels[1].cpuTimeShare = 0.512;
+                     c.kernels[1].runDelayMs = 480;
+                     c.kernels[2].runDelayMs = 20;
+                 },
+                 "Внимание: тест получил только 51.2 % времени своего ЦП, в очереди ждал 48.0 % "
+                 "(порог: не меньше 98 % и не больше 1 %; другая задача работала на том же ЦП — "
+                 "закрепите прогон за свободным ЦП: --cpu N)."},
+        LineCase{"shared, the run queue unknown",
+                 [](Conditions& c) {
+                     for (KernelConditions& k : c.kernels) k.runDelayMs.reset();
+                     c.kernels[0].cpuTimeShare = 0.9;
+                 },
+                 "Внимание: тест получил только 90.0 % времени своего ЦП (порог: не меньше 98 % "
+                 "и не больше 1 %; другая задача работала на том же ЦП — закрепите прогон за "
+                 "свободным ЦП: --cpu N)."},
+        LineCase{"stolen",
+                 [](Conditions& c) {
+                     c.kernels[0].stealMs = 30;
+                     c.kernels[2].stealMs = 20;
+                     c.kernels[2].wallMs = 500;
+                     c.kernels[2].cpuTimeShare = 0.96;
+                 },
+                 "Внимание: гипервизор отнял у теста 20 мс, 4.0 % его времени (порог: не больше "
+                 "1 % времени теста или меньше 20 мс — двух тиков часов; хост отдавал ЦП этой "
+                 "машины другим гостям — повторите прогон позже или попросите выделенные ЦП)."},
+        LineCase{"contended",
+                 [](Conditions& c) {
+                     c.kernels[1].contentionAfter = 1.234;
+                     c.kernels[2].contentionBefore = 1.2;
+                 },
+                 "Внимание: замер ядра рядом с тестом шёл на 23.4 % дольше лучшего (порог: "
+                 "10.0 %; физическое ядро делил кто-то ещё — соседний поток того же ядра или "
+                 "другой гость хоста)."}));
+
+// With --repeat the worst of the runs that had the warning speaks, and the line says in how
+// many of them it was.
+TEST(WarningLines, RepeatedRunsGiveTheWorstAndHowManyHadIt) {
+    Conditions first = quiet(), second = quiet(), third = quiet();
+    first.kernels[0].contentionBefore = 1.15;
+    first.kernels[1].cpuTimeShare = 0.7;
+    third.kernels[2].contentionAfter = 1.5;
+    const std::vector<std::string> lines = warningLines(resultOf({first, second, third}));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].find("Внимание: тест получил только 70.0 %"), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(" — в 1 из 3 прогонов."), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1].find("Внимание: замер ядра рядом с тестом шёл на 50.0 % дольше"), 0u)
+        << lines[1];
+    EXPECT_NE(lines[1].find(" — в 2 из 3 прогонов."), std::string::npos) << lines[1];
+}
+
+}  // namespace

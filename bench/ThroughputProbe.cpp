@@ -9,11 +9,14 @@
 // additions do not depend on one another, so the loop measures how many the core issues a tick,
 // which is what a second thread on the same core takes away.
 //
-// Its size: the kernels of an accepted run last 0.3 s and more each on these machines, and
-// the probe runs twice around each of them. 4,096 steps are about 8,000 ticks (3 µs at
-// 2.4 GHz), long enough that rdtscp's own cost of some tens of ticks stays under 1 %; the best
-// of five such loops leaves out a loop that an interrupt or a preemption hit. A probe is then
-// about 20 µs, 40 µs a kernel: about 0.01 % of the shortest kernel, against a budget of 0.5 %.
+// Its size: the shortest kernel of an accepted run, the 48-bit one at k = 2, lasts about
+// 300 ms on these machines, and the probe runs twice around each kernel; everything read
+// around a kernel may cost 0.5 % of that, 1.5 ms. 4,096 steps are 8,000 to 12,000 ticks
+// (3 to 5 µs at the counter's 2.4 GHz), long enough that rdtscp's own cost of some tens of
+// ticks stays under 1 %, and short enough that an interrupt seldom hits it; the best of five
+// such loops leaves out one that was hit. A probe measured 20 to 40 µs, so both probes of a
+// kernel take about 0.02 % of the shortest kernel, a tenth of what the /proc readings beside
+// them take (probe_benchmark).
 namespace {
 
 constexpr std::uint32_t kProbeIterations = 4096;

@@ -6,7 +6,7 @@
 // empty asm that claims to change every sum keeps the compiler from folding a sum into one
 // multiplication, from vectorising the twelve into a few vector additions and from unrolling
 // (its build takes -O2 -fno-tree-vectorize -fno-unroll-loops, as the kernels' does). The
-// additions do not depend on one another, so the loop measures how many the core issues a tick,
+// additions do not depend on one another, so the loop measures how many the core completes a tick,
 // which is what a second thread on the same core takes away.
 //
 // Its size: the shortest kernel of an accepted run, the 48-bit one at k = 2, lasts about

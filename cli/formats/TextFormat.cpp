@@ -68,20 +68,20 @@ void printCpuLine(std::ostream& out, const Result& result) {
             highest(contention, k.contentionAfter);
         }
     }
-    std::vector<std::string> parts;
-    if (share) parts.push_back("доля ЦП от " + fixed(*share * 100, 1) + " %");
-    if (delay) parts.push_back("ожидание в очереди до " + fixed(*delay, 1) + " мс");
-    if (steal) parts.push_back("кража до " + fixed(*steal, 0) + " мс");
-    if (contention) parts.push_back("проба ядра до " + fixed(*contention, 2) + " от лучшей");
-    if (parts.empty()) return;
+    std::vector<std::string> figures;
+    if (share) figures.push_back("доля ЦП от " + fixed(*share * 100, 1) + " %");
+    if (delay) figures.push_back("ожидание в очереди до " + fixed(*delay, 1) + " мс");
+    if (steal) figures.push_back("кража до " + fixed(*steal, 0) + " мс");
+    if (contention) figures.push_back("проба ядра до " + fixed(*contention, 2) + " от лучшей");
+    if (figures.empty()) return;
     std::string line = "Тесты:";
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        const std::string part = parts[i] + (i + 1 < parts.size() ? "," : "");
-        if (characters(line) + 1 + characters(part) > kLineWidth) {
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        const std::string figure = figures[i] + (i + 1 < figures.size() ? "," : "");
+        if (characters(line) + 1 + characters(figure) > kLineWidth) {
             out << line << '\n';
             line = " ";
         }
-        line += ' ' + part;
+        line += ' ' + figure;
     }
     out << line << '\n';
 }

@@ -2,7 +2,8 @@
 # Checks the machine code of the compiled kernels, where an optimiser would show what it made of
 # them: every loop of the integer kernel divides with a 32-bit idiv; the double kernel's loop
 # does the x87 addition, multiplication, division and subtraction and stores the result to a
-# double every step; the 48-bit kernel's loop holds all seven conversions.
+# double every step; the 48-bit kernel's loop holds all seven conversions; the core's throughput
+# probe keeps its twelve independent additions.
 #
 # Usage: check_kernel_assembly.sh OBJECT...  (the objects of the engine library; the one that
 # defines the kernels is checked). OBJDUMP and NM name the binutils to use.
@@ -120,5 +121,26 @@ done
 ((found)) || fail "no loop of real48Kernel holds six fldt, one fstpt, seven uses of the \
 exponent shift 0x3f7e and the arithmetic" "$(loops real48Kernel)"
 
+# The core's throughput probe, in an object of its own: one loop of twelve additions to
+# 64-bit registers, none folded into another, vectorised or spilled to memory.
+probe=
+for candidate in "$@"; do
+    if "$nm" -C --defined-only "$candidate" | grep -q ' T timeAdditions('; then probe=$candidate; fi
+done
+if [[ -z $probe ]]; then
+    fail "none of these objects defines the throughput probe"
+else
+    listing=$("$objdump" -d -C --no-show-raw-insn --wide "$probe")
+    split_loops additions < <(loops timeAdditions)
+    found=0
+    for loop in "${additions[@]}"; do
+        (($(count "$loop" '^add[[:space:]]+\$0x1,%r[a-z0-9]+$') == 12)) &&
+            (($(count "$loop" 'xmm|ymm|\(%') == 0)) && found=1
+    done
+    ((found)) || fail "no loop of timeAdditions holds twelve register additions alone" \
+        "$(loops timeAdditions)"
+fi
+
 ((failures == 0)) || exit 1
-echo "the kernels' loops hold their divisions, double stores and conversions"
+echo "the kernels' loops hold their divisions, double stores and conversions, the probe's its \
+twelve additions"

@@ -11,6 +11,7 @@
 #include "bench/Affinity.h"
 #include "bench/FloatingEnvironment.h"
 #include "bench/Priority.h"
+#include "bench/ThroughputProbe.h"
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
 #include "cli/Options.h"
@@ -25,6 +26,7 @@
 #include "host/CpuTopology.h"
 #include "host/CycleCounter.h"
 #include "host/Hypervisor.h"
+#include "host/ThreadClocks.h"
 
 int main(int argc, char* argv[]) {
     setFloatingEnvironment();
@@ -60,7 +62,9 @@ int main(int argc, char* argv[]) {
     raisePriority();
     HardwareEngine engine;
     PerfCycleCounter cycles;
-    ConditionsProbe probe("/", cycles, readHypervisorId());
+    TscThroughputProbe throughput;
+    SystemThreadClocks clocks;
+    ConditionsProbe probe("/", cycles, readHypervisorId(), throughput, clocks);
     if (options.eachCpu) return runEachCpu(options, engine, probe, console, cpus);
     if (options.threads)
         return runThreads(options, engine, probe, console, threadCpus(options, cpus));

@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "host/CpuFacts.h"
+#include "host/SchedulerStats.h"
 #include "host/SysFiles.h"
 
 namespace {
@@ -46,15 +48,77 @@ void readLoad(const std::filesystem::path& root, Conditions& c) {
     if (in >> running >> slash && slash == '/' && running >= 1) c.runnableOthers = running - 1;
 }
 
+// A machine seen without the thread's clocks and the core's probe.
+class NoThroughputProbe : public ThroughputProbe {
+public:
+    std::optional<double> ticksPerIteration() override { return std::nullopt; }
+};
+
+class NoThreadClocks : public ThreadClocks {
+public:
+    std::optional<ClockReading> read() override { return std::nullopt; }
+    std::optional<std::int64_t> involuntarySwitches() override { return std::nullopt; }
+    std::optional<long> ticksPerSecond() override { return std::nullopt; }
+};
+
+NoThroughputProbe noThroughputProbe;
+NoThreadClocks noThreadClocks;
+
+// The probes that set the first best, once a process: a few, so that one that an interrupt
+// hit does not become the measure of an uncontended core.
+constexpr int kCalibrationProbes = 8;
+
+std::optional<std::int64_t> difference(const std::optional<std::int64_t>& before,
+                                       const std::optional<std::int64_t>& after) {
+    if (!before || !after) return std::nullopt;
+    return *after - *before;
+}
+
+// The steal on the CPUs the kernel ran on, as far as the thread's CPU at its start and end
+// tell: a kernel that passed through a third CPU is warned about for its migrations anyway.
+std::optional<double> stealMs(const std::map<int, std::int64_t>& before,
+                              const std::map<int, std::int64_t>& after,
+                              const std::optional<int>& cpuStart, const std::optional<int>& cpuEnd,
+                              const std::optional<long>& ticksPerSecond) {
+    if (!cpuStart || !cpuEnd || !ticksPerSecond) return std::nullopt;
+    std::int64_t ticks = 0;
+    std::vector<int> cpus{*cpuStart};
+    if (*cpuEnd != *cpuStart) cpus.push_back(*cpuEnd);
+    for (const int cpu : cpus) {
+        const auto was = before.find(cpu);
+        const auto is = after.find(cpu);
+        if (was == before.end() || is == after.end() || is->second < was->second)
+            return std::nullopt;
+        ticks += is->second - was->second;
+    }
+    return static_cast<double>(ticks) * 1000 / static_cast<double>(*ticksPerSecond);
+}
+
 }  // namespace
+
+ConditionsProbe::ConditionsProbe(std::filesystem::path root, CycleCounter& cycles,
+                                 HypervisorId hypervisor)
+    : ConditionsProbe(std::move(root), cycles, std::move(hypervisor), noThroughputProbe,
+                      noThreadClocks) {}
 
 Cpu ConditionsProbe::readCpu() {
     return ::readCpu(root_, readThreadState(root_).cpu.value_or(0));
 }
 
+std::optional<double> ConditionsProbe::contention() {
+    const std::optional<double> ticks = throughput_.ticksPerIteration();
+    if (!ticks || *ticks <= 0) return std::nullopt;
+    if (!bestTicks_ || *ticks < *bestTicks_) bestTicks_ = ticks;
+    return *ticks / *bestTicks_;
+}
+
 void ConditionsProbe::start() {
     conditions_ = Conditions{};
     before_ = {};
+    if (!calibrated_) {
+        for (int i = 0; i < kCalibrationProbes; ++i) contention();
+        calibrated_ = true;
+    }
     const ThreadState thread = readThreadState(root_);
     conditions_.virtualization = hypervisorVendor(hypervisor_);
     conditions_.clocksource =
@@ -85,14 +149,34 @@ void ConditionsProbe::beforeKernel(Kernel kernel) {
         b.throttlePackage = throttleCount(*b.thread.cpu, "package_throttle_count");
         k.scalingMhzStart = scalingMhz(*b.thread.cpu);
     }
-    // Last, so that the probe's own reading costs no cycles of the kernel's.
+    k.contentionBefore = contention();
+    b.stealTicks = readStealTicks(root_);
+    b.runDelayNs = readRunDelayNs(root_);
+    b.involuntarySwitches = clocks_.involuntarySwitches();
+    // Last, so that the probe's own reading costs no cycles of the kernel's, and the clocks
+    // closest to its own timing, so that its wall time is the kernel's and little more.
     b.cycles = cycles_.cycles();
+    b.clocks = clocks_.read();
 }
 
 void ConditionsProbe::afterKernel(Kernel kernel, double seconds) {
+    // In the reverse order of beforeKernel's, so that each difference spans the kernel and
+    // little more.
+    const std::optional<ClockReading> clocks = clocks_.read();
     const std::optional<std::uint64_t> cycles = cycles_.cycles();
+    const std::optional<std::int64_t> switches = clocks_.involuntarySwitches();
+    const std::optional<std::int64_t> runDelayNs = readRunDelayNs(root_);
+    const std::map<int, std::int64_t> stealTicks = readStealTicks(root_);
     const Before& b = before_.at(kernelIndex(kernel));
     KernelConditions& k = conditions_.kernels.at(kernelIndex(kernel));
+    if (clocks && b.clocks && clocks->wallSeconds > b.clocks->wallSeconds) {
+        const double wall = clocks->wallSeconds - b.clocks->wallSeconds;
+        k.wallMs = wall * 1000;
+        k.cpuTimeShare = (clocks->cpuSeconds - b.clocks->cpuSeconds) / wall;
+    }
+    if (const auto waited = difference(b.runDelayNs, runDelayNs))
+        k.runDelayMs = static_cast<double>(*waited) / 1e6;
+    k.involuntarySwitches = difference(b.involuntarySwitches, switches);
     const ThreadState thread = readThreadState(root_);
     k.cpuEnd = thread.cpu;
     if (b.thread.migrations && thread.migrations)
@@ -108,4 +192,6 @@ void ConditionsProbe::afterKernel(Kernel kernel, double seconds) {
     if (thread.cpu) k.scalingMhzEnd = scalingMhz(*thread.cpu);
     if (cycles && b.cycles && *cycles >= *b.cycles && seconds > 0)
         k.mhz = static_cast<double>(*cycles - *b.cycles) / seconds / 1e6;
+    k.stealMs = stealMs(b.stealTicks, stealTicks, k.cpuStart, k.cpuEnd, clocks_.ticksPerSecond());
+    k.contentionAfter = contention();
 }

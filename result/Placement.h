@@ -19,8 +19,8 @@ using Ratios = std::array<std::optional<double>, 3>;
 struct CpuRun {
     int cpu = 0;
     std::array<std::int64_t, 3> scores{};
-    std::array<double, 3> shareOfBest{};  // each score over the best CPU's
-    std::optional<double> cpuTimeShare;   // the lowest of its kernels' (KernelConditions)
+    std::array<double, 3> shareOfBest{};   // each score over the best CPU's
+    std::optional<double> cpuTimeShare{};  // the lowest of its kernels' (KernelConditions)
 };
 
 // Each score of each CPU's run as a share of the best CPU's score for that kernel.
@@ -29,7 +29,7 @@ void setSharesOfBest(std::vector<CpuRun>& runs);
 struct ThreadScores {
     int cpu = 0;
     PartialScores scores;
-    std::optional<double> cpuTimeShare;  // the lowest of its finished kernels'
+    std::optional<double> cpuTimeShare{};  // the lowest of its finished kernels'
 };
 
 // The three kernels on `count` threads at once at the workload factor of the single run that

@@ -40,14 +40,15 @@ struct KernelConditions {
     std::optional<double> mhz;  // cycles counted in user space over the kernel's time
     std::optional<double> scalingMhzStart, scalingMhzEnd;  // cpufreq's current frequency
     // What the kernel got of its CPU, over its wall time as read just outside its own timing.
-    std::optional<double> wallMs;
-    std::optional<double> cpuTimeShare;  // the thread's CPU time over wallMs
-    std::optional<double> runDelayMs;    // waited runnable for a CPU (schedstat)
-    std::optional<std::int64_t> involuntarySwitches;
-    std::optional<double> stealMs;  // the hypervisor's steal on the CPUs the kernel ran on
+    // Initialised, so that the lists of the older fields above still build a whole value.
+    std::optional<double> wallMs{};
+    std::optional<double> cpuTimeShare{};  // the thread's CPU time over wallMs
+    std::optional<double> runDelayMs{};    // waited runnable for a CPU (schedstat)
+    std::optional<std::int64_t> involuntarySwitches{};
+    std::optional<double> stealMs{};  // the hypervisor's steal on the CPUs the kernel ran on
     // The core's throughput probe just before and just after the kernel, each over the best
     // probe the process has seen: 1 on an uncontended core, more where something shares it.
-    std::optional<double> contentionBefore, contentionAfter;
+    std::optional<double> contentionBefore{}, contentionAfter{};
 };
 
 struct Conditions {

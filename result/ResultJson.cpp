@@ -44,6 +44,12 @@ json logEntry(const std::optional<LogOutcome>& log) {
             {"error", log && !written ? optional(log->error) : nullptr}};
 }
 
+// Both probes or neither: a ratio is only read where the machine has the probe at all.
+json contentionObject(const KernelConditions& c) {
+    if (!c.contentionBefore && !c.contentionAfter) return nullptr;
+    return {{"before", optional(c.contentionBefore)}, {"after", optional(c.contentionAfter)}};
+}
+
 json kernelConditions(const KernelConditions& c) {
     return {{"cpu_start", optional(c.cpuStart)},
             {"cpu_end", optional(c.cpuEnd)},
@@ -52,7 +58,13 @@ json kernelConditions(const KernelConditions& c) {
             {"throttle_package", optional(c.throttlePackage)},
             {"mhz", optional(c.mhz)},
             {"scaling_mhz_start", optional(c.scalingMhzStart)},
-            {"scaling_mhz_end", optional(c.scalingMhzEnd)}};
+            {"scaling_mhz_end", optional(c.scalingMhzEnd)},
+            {"wall_ms", optional(c.wallMs)},
+            {"cpu_time_share", optional(c.cpuTimeShare)},
+            {"run_delay_ms", optional(c.runDelayMs)},
+            {"involuntary_switches", optional(c.involuntarySwitches)},
+            {"steal_ms", optional(c.stealMs)},
+            {"contention", contentionObject(c)}};
 }
 
 json conditionsObject(const std::optional<Conditions>& conditions) {
@@ -197,21 +209,27 @@ std::vector<std::string> readWarnings(const Field& parent) {
 
 KernelConditions readKernelConditions(const Field& f) {
     object(f);
-    return {maybe(f, "cpu_start", asInt),
-            maybe(f, "cpu_end", asInt),
-            maybe(f, "migrations", asInteger),
-            maybe(f, "throttle_core", asInteger),
-            maybe(f, "throttle_package", asInteger),
-            maybe(f, "mhz", asReal),
-            maybe(f, "scaling_mhz_start", asReal),
-            maybe(f, "scaling_mhz_end", asReal),
-            {},
-            {},
-            {},
-            {},
-            {},
-            {},
-            {}};
+    KernelConditions c;
+    c.cpuStart = maybe(f, "cpu_start", asInt);
+    c.cpuEnd = maybe(f, "cpu_end", asInt);
+    c.migrations = maybe(f, "migrations", asInteger);
+    c.throttleCore = maybe(f, "throttle_core", asInteger);
+    c.throttlePackage = maybe(f, "throttle_package", asInteger);
+    c.mhz = maybe(f, "mhz", asReal);
+    c.scalingMhzStart = maybe(f, "scaling_mhz_start", asReal);
+    c.scalingMhzEnd = maybe(f, "scaling_mhz_end", asReal);
+    // Results written before the kernels' CPU time and the core's probe lack what follows.
+    c.wallMs = maybe(f, "wall_ms", asReal);
+    c.cpuTimeShare = maybe(f, "cpu_time_share", asReal);
+    c.runDelayMs = maybe(f, "run_delay_ms", asReal);
+    c.involuntarySwitches = maybe(f, "involuntary_switches", asInteger);
+    c.stealMs = maybe(f, "steal_ms", asReal);
+    if (f.has("contention")) {
+        const Field contention = object(f["contention"]);
+        c.contentionBefore = maybe(contention, "before", asReal);
+        c.contentionAfter = maybe(contention, "after", asReal);
+    }
+    return c;
 }
 
 Conditions readConditions(const Field& f) {

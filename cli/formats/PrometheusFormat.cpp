@@ -104,6 +104,37 @@ void conditionGauges(Exposition& out, const Result& result) {
               perKernel(c, [](const KernelConditions& k) { return k.throttlePackage; }));
     out.gauge("quorvel_kernel_mhz", "Действующая частота процессора за тест, МГц.",
               perKernel(c, [](const KernelConditions& k) { return k.mhz; }));
+    // The result's milliseconds in the format's own unit.
+    const auto seconds = [](const std::optional<double>& ms) {
+        return ms ? std::optional<double>(*ms / 1000) : std::nullopt;
+    };
+    out.gauge("quorvel_kernel_wall_seconds",
+              "Wall-clock time of the kernel, read just outside its own timing.",
+              perKernel(c, [&](const KernelConditions& k) { return seconds(k.wallMs); }));
+    out.gauge("quorvel_kernel_cpu_time_share",
+              "CPU time the kernel's thread got over the kernel's wall-clock time.",
+              perKernel(c, [](const KernelConditions& k) { return k.cpuTimeShare; }));
+    out.gauge("quorvel_kernel_run_delay_seconds",
+              "Time the kernel's thread waited runnable for a CPU during the kernel.",
+              perKernel(c, [&](const KernelConditions& k) { return seconds(k.runDelayMs); }));
+    out.gauge("quorvel_kernel_involuntary_switches",
+              "Times the kernel's thread was preempted during the kernel.",
+              perKernel(c, [](const KernelConditions& k) { return k.involuntarySwitches; }));
+    out.gauge("quorvel_kernel_steal_seconds",
+              "Time the hypervisor ran something else on the kernel's CPUs during the kernel.",
+              perKernel(c, [&](const KernelConditions& k) { return seconds(k.stealMs); }));
+    std::vector<Sample> contention;
+    for (std::size_t i = 0; i < c.kernels.size(); ++i) {
+        const std::string kernel = label("kernel", kKernelNames[i].key);
+        if (const auto before = c.kernels[i].contentionBefore)
+            contention.push_back({'{' + kernel + ',' + label("when", "before") + '}', *before});
+        if (const auto after = c.kernels[i].contentionAfter)
+            contention.push_back({'{' + kernel + ',' + label("when", "after") + '}', *after});
+    }
+    out.gauge("quorvel_kernel_contention",
+              "Core throughput probe just before or after the kernel over the best probe seen; "
+              "1 on an uncontended core.",
+              contention);
 }
 
 // --each-cpu and --threads: each CPU's scores, and the threads' sum and scaling efficiency,

@@ -1,6 +1,7 @@
 #include "cli/formats/TextFormat.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "cli/formats/NumberText.h"
 #include "cli/formats/PlacementText.h"
 #include "cli/formats/WarningLines.h"
+#include "common/TextColumns.h"
 #include "common/TextTable.h"
 
 namespace {
@@ -43,6 +45,45 @@ void printLogLine(std::ostream& out, const Result& result) {
             << *result.logPath << '\n';
     else
         out << "Не всё записано в " << *result.logPath << " (причина выше).\n";
+}
+
+// The worst that any kernel of any run got of its CPU, on a line or two: what stands behind a
+// warning about a shared or stolen CPU or a contended core, and what a reader checks when a
+// score looks low without one.
+void printCpuLine(std::ostream& out, const Result& result) {
+    std::optional<double> share, delay, steal, contention;
+    const auto lowest = [](std::optional<double>& worst, const std::optional<double>& value) {
+        if (value && (!worst || *value < *worst)) worst = value;
+    };
+    const auto highest = [](std::optional<double>& worst, const std::optional<double>& value) {
+        if (value && (!worst || *value > *worst)) worst = value;
+    };
+    for (const SingleRun& run : result.runs) {
+        if (!run.conditions) continue;
+        for (const KernelConditions& k : run.conditions->kernels) {
+            lowest(share, k.cpuTimeShare);
+            highest(delay, k.runDelayMs);
+            highest(steal, k.stealMs);
+            highest(contention, k.contentionBefore);
+            highest(contention, k.contentionAfter);
+        }
+    }
+    std::vector<std::string> figures;
+    if (share) figures.push_back("доля ЦП от " + fixed(*share * 100, 1) + " %");
+    if (delay) figures.push_back("ожидание в очереди до " + fixed(*delay, 1) + " мс");
+    if (steal) figures.push_back("кража до " + fixed(*steal, 0) + " мс");
+    if (contention) figures.push_back("проба ядра до " + fixed(*contention, 2) + " от лучшей");
+    if (figures.empty()) return;
+    std::string line = "Тесты:";
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        const std::string figure = figures[i] + (i + 1 < figures.size() ? "," : "");
+        if (characters(line) + 1 + characters(figure) > kLineWidth) {
+            out << line << '\n';
+            line = " ";
+        }
+        line += ' ' + figure;
+    }
+    out << line << '\n';
 }
 
 void printWarnings(std::ostream& out, const Result& result) {
@@ -93,6 +134,7 @@ void printText(std::ostream& out, const Result& result, bool withWarnings) {
         << "k = " << int{result.runs.back().k} << ", "
         << (several ? "медиана времени прогона " : "время прогона ")
         << fixed(summary.medianSeconds, 3) << " с\n";
+    printCpuLine(out, result);
     printLogLine(out, result);
 
     if (withWarnings) printWarnings(out, result);

@@ -1,5 +1,6 @@
 #include "host/ConditionsProbe.h"
 
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -15,6 +16,30 @@ class FakeCycleCounter : public CycleCounter {
 public:
     std::optional<std::uint64_t> cycles() override { return count; }
     std::optional<std::uint64_t> count = 1000;
+};
+
+// Clocks that a kernel advances by hand; every reading is there unless a test takes it away.
+class FakeThreadClocks : public ThreadClocks {
+public:
+    std::optional<ClockReading> read() override { return clocks; }
+    std::optional<std::int64_t> involuntarySwitches() override { return switches; }
+    std::optional<long> ticksPerSecond() override { return hz; }
+
+    std::optional<ClockReading> clocks = ClockReading{100.0, 20.0};
+    std::optional<std::int64_t> switches = 40;
+    std::optional<long> hz = 100;
+};
+
+// A probe that reads the given ticks per iteration in turn, and nothing once they run out.
+class FakeThroughputProbe : public ThroughputProbe {
+public:
+    std::optional<double> ticksPerIteration() override {
+        if (readings.empty()) return std::nullopt;
+        const double ticks = readings.front();
+        readings.pop_front();
+        return ticks;
+    }
+    std::deque<double> readings;
 };
 
 // Kernels that last the given seconds (whole milliseconds) and change the machine meanwhile,
@@ -143,6 +168,146 @@ TEST(ConditionsProbe, NothingReportedIsNull) {
     EXPECT_EQ(c.kernels[0].migrations, std::nullopt);
     EXPECT_EQ(c.kernels[0].throttleCore, std::nullopt);
     EXPECT_EQ(c.kernels[0].mhz, std::nullopt);
+}
+
+// /proc/stat with the given steal ticks for CPUs 3 and 4.
+void writeSteal(const FixtureTree& tree, int cpu3, int cpu4) {
+    tree.write("proc/stat", "cpu  10 0 10 100 0 0 0 " + std::to_string(cpu3 + cpu4) +
+                                " 0 0\n"
+                                "cpu3 5 0 5 50 0 0 0 " +
+                                std::to_string(cpu3) +
+                                " 0 0\n"
+                                "cpu4 5 0 5 50 0 0 0 " +
+                                std::to_string(cpu4) + " 0 0\nintr 1 2 3\n");
+}
+
+void writeRunDelay(const FixtureTree& tree, std::int64_t waitedNs) {
+    tree.write("proc/thread-self/schedstat", "5000000 " + std::to_string(waitedNs) + " 12\n");
+}
+
+// The integer kernel has its CPU to itself but for a short wait; the double kernel shares it
+// and loses 30 ms of its 250 to another task and 20 ms to the hypervisor; the 48-bit kernel
+// moves from CPU 3 to CPU 4, and the steal of both counts.
+TEST(ConditionsProbe, WhatEachKernelGotOfItsCpu) {
+    const FixtureTree tree;
+    writeMachine(tree);
+    writeSteal(tree, 100, 500);
+    writeRunDelay(tree, 1'000'000);
+    FakeCycleCounter cycles;
+    FakeThroughputProbe throughput;
+    FakeThreadClocks clocks;
+    ConditionsProbe probe(tree.root(), cycles, {}, throughput, clocks);
+    ChangingEngine engine;
+    const auto pass = [&](double wall, double cpu, std::int64_t switches) {
+        clocks.clocks->wallSeconds += wall;
+        clocks.clocks->cpuSeconds += cpu;
+        *clocks.switches += switches;
+    };
+    engine.during[0] = [&] {
+        pass(0.5, 0.5, 0);
+        writeRunDelay(tree, 1'250'000);
+    };
+    engine.during[1] = [&] {
+        pass(0.25, 0.2, 6);
+        writeRunDelay(tree, 31'250'000);
+        writeSteal(tree, 102, 500);
+    };
+    engine.during[2] = [&] {
+        pass(1.0, 1.0, 1);
+        tree.writeThread(4, -20, 0, 41);
+        writeSteal(tree, 103, 503);
+    };
+    ProbingEngine probing(engine, probe);
+    probe.start();
+    probing.integerKernel(2);
+    probing.doubleKernel(2);
+    probing.real48Kernel(2);
+
+    const auto& k = probe.conditions().kernels;
+    EXPECT_DOUBLE_EQ(*k[0].wallMs, 500);
+    EXPECT_DOUBLE_EQ(*k[0].cpuTimeShare, 1.0);
+    EXPECT_DOUBLE_EQ(*k[0].runDelayMs, 0.25);
+    EXPECT_EQ(k[0].involuntarySwitches, 0);
+    EXPECT_EQ(k[0].stealMs, 0.0);
+
+    EXPECT_DOUBLE_EQ(*k[1].wallMs, 250);
+    EXPECT_NEAR(*k[1].cpuTimeShare, 0.8, 1e-9);
+    EXPECT_DOUBLE_EQ(*k[1].runDelayMs, 30);
+    EXPECT_EQ(k[1].involuntarySwitches, 6);
+    EXPECT_EQ(k[1].stealMs, 20.0);  // two ticks of 10 ms
+
+    EXPECT_EQ(k[2].cpuStart, 3);
+    EXPECT_EQ(k[2].cpuEnd, 4);
+    EXPECT_EQ(k[2].stealMs, 40.0);  // one tick on CPU 3 and three on CPU 4
+    EXPECT_EQ(k[2].runDelayMs, 0.0);
+}
+
+// Without schedstat, /proc/stat, USER_HZ or the clocks, each figure is empty on its own; a
+// CPU whose steal line is malformed or that /proc/stat lacks leaves the steal empty too.
+TEST(ConditionsProbe, CpuTimeAndStealAreEmptyWhereNotReported) {
+    const FixtureTree tree;
+    writeMachine(tree);
+    FakeCycleCounter cycles;
+    FakeThroughputProbe throughput;
+    FakeThreadClocks clocks;
+    ConditionsProbe probe(tree.root(), cycles, {}, throughput, clocks);
+    ChangingEngine engine;
+    ProbingEngine probing(engine, probe);
+    probe.start();
+    clocks.clocks.reset();
+    clocks.switches.reset();
+    probing.integerKernel(2);
+    const KernelConditions& first = probe.conditions().kernels[0];
+    EXPECT_EQ(first.wallMs, std::nullopt);
+    EXPECT_EQ(first.cpuTimeShare, std::nullopt);
+    EXPECT_EQ(first.involuntarySwitches, std::nullopt);
+    EXPECT_EQ(first.runDelayMs, std::nullopt);
+    EXPECT_EQ(first.stealMs, std::nullopt);
+    EXPECT_EQ(first.contentionBefore, std::nullopt);
+    EXPECT_EQ(first.contentionAfter, std::nullopt);
+
+    const auto stealOf = [&](const std::string& cpu3Line, int endCpu, std::optional<long> hz) {
+        clocks.hz = hz;
+        tree.writeThread(3, -20, 0, 40);
+        tree.write("proc/stat", cpu3Line + "cpu4 5 0 5 50 0 0 0 9 0 0\n");
+        engine.during[1] = [&, endCpu] { tree.writeThread(endCpu, -20, 0, 40); };
+        probing.doubleKernel(2);
+        return probe.conditions().kernels[1].stealMs;
+    };
+    EXPECT_EQ(stealOf("cpu3 5 0 5 50 0 0 0 7 0 0\n", 3, 100), 0.0);
+    EXPECT_EQ(stealOf("cpu3 5 0 5 50 0 0 0 7 0 0\n", 3, std::nullopt), std::nullopt);
+    EXPECT_EQ(stealOf("cpu3 5 0 5 50 0 0\n", 3, 100), std::nullopt);
+    EXPECT_EQ(stealOf("cpu3 5 0 5 50 0 0\n", 4, 100), std::nullopt);
+    EXPECT_EQ(stealOf("", 3, 100), std::nullopt);
+}
+
+// The best probe starts from a few at the start of the first run and only ever falls: each
+// kernel's probes are ratios to the best so far, the probe itself among them.
+TEST(ConditionsProbe, ContentionIsEachProbeOverTheBestSeen) {
+    const FixtureTree tree;
+    FakeCycleCounter cycles;
+    FakeThroughputProbe throughput;
+    FakeThreadClocks clocks;
+    throughput.readings = {2.2, 2.0, 2.1, 2.5, 2.3, 2.0, 2.05, 2.4,  // calibration
+                           2.6, 2.0, 1.6, 2.4, 3.2};
+    ConditionsProbe probe(tree.root(), cycles, {}, throughput, clocks);
+    probe.start();
+    probe.beforeKernel(Kernel::Integer);
+    probe.afterKernel(Kernel::Integer, 0.5);
+    probe.beforeKernel(Kernel::Double);
+    probe.afterKernel(Kernel::Double, 0.5);
+    const auto& k = probe.conditions().kernels;
+    EXPECT_DOUBLE_EQ(*k[0].contentionBefore, 1.3);
+    EXPECT_DOUBLE_EQ(*k[0].contentionAfter, 1.0);
+    EXPECT_DOUBLE_EQ(*k[1].contentionBefore, 1.0);  // a new best
+    EXPECT_DOUBLE_EQ(*k[1].contentionAfter, 1.5);
+
+    // A second run is not calibrated again, and keeps the best it had.
+    probe.start();
+    probe.beforeKernel(Kernel::Integer);
+    probe.afterKernel(Kernel::Integer, 0.5);
+    EXPECT_DOUBLE_EQ(*probe.conditions().kernels[0].contentionBefore, 2.0);
+    EXPECT_EQ(probe.conditions().kernels[0].contentionAfter, std::nullopt);  // none left
 }
 
 struct Supply {

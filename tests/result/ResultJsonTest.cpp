@@ -24,9 +24,16 @@ Result sampleResult() {
     c.loadAverage = 1.03;
     c.runnableOthers = 0;
     c.scheduling = {"SCHED_OTHER", -20};
-    c.kernels[0] = {3,  3,  0,  std::nullopt, std::nullopt, std::nullopt, 2900.0, 2901.5,
-                    {}, {}, {}, {},           {},           {},           {}};
+    c.kernels[0] = {3, 3, 0, std::nullopt, std::nullopt, std::nullopt, 2900.0, 2901.5};
     c.kernels[2].mhz = 2895.25;
+    c.kernels[2].wallMs = 312.5;
+    c.kernels[2].cpuTimeShare = 0.96875;
+    c.kernels[2].runDelayMs = 9.75;
+    c.kernels[2].involuntarySwitches = 14;
+    c.kernels[2].stealMs = 20.0;
+    c.kernels[2].contentionBefore = 1.0;
+    c.kernels[2].contentionAfter = 1.375;
+    c.kernels[1].contentionAfter = 1.25;  // the probe before it failed
     r.conditions = c;
     r.warnings = {"virtual_machine"};
     r.reference = {"AMD K6-2 450", {654, 336, 67}};
@@ -58,7 +65,18 @@ TEST(ResultJson, WritesTheFieldsInTheirPlaces) {
     EXPECT_EQ(j["conditions"]["kernels"]["integer"],
               json::parse(R"({"cpu_start": 3, "cpu_end": 3, "migrations": 0,
                   "throttle_core": null, "throttle_package": null, "mhz": null,
-                  "scaling_mhz_start": 2900.0, "scaling_mhz_end": 2901.5})"));
+                  "scaling_mhz_start": 2900.0, "scaling_mhz_end": 2901.5, "wall_ms": null,
+                  "cpu_time_share": null, "run_delay_ms": null, "involuntary_switches": null,
+                  "steal_ms": null, "contention": null})"));
+    const json& real48 = j["conditions"]["kernels"]["real48"];
+    EXPECT_EQ(real48["wall_ms"], 312.5);
+    EXPECT_EQ(real48["cpu_time_share"], 0.96875);
+    EXPECT_EQ(real48["run_delay_ms"], 9.75);
+    EXPECT_EQ(real48["involuntary_switches"], 14);
+    EXPECT_EQ(real48["steal_ms"], 20.0);
+    EXPECT_EQ(real48["contention"], json::parse(R"({"before": 1.0, "after": 1.375})"));
+    EXPECT_EQ(j["conditions"]["kernels"]["double"]["contention"],
+              json::parse(R"({"before": null, "after": 1.25})"));
     EXPECT_EQ(j["conditions"]["scheduling"],
               json::parse(R"({"policy": "SCHED_OTHER", "nice": -20})"));
     EXPECT_TRUE(j["conditions"]["boost"].is_null());
@@ -87,19 +105,39 @@ TEST(ResultJson, ReadsBackWhatItWrote) {
     EXPECT_EQ(toJson(back), toJson(original));
     EXPECT_EQ(back.runs[1].log->error, "cannot open");
     EXPECT_EQ(back.conditions->kernels[2].mhz, 2895.25);
+    EXPECT_EQ(back.conditions->kernels[2].involuntarySwitches, 14);
+    EXPECT_EQ(back.conditions->kernels[2].contentionAfter, 1.375);
+    EXPECT_EQ(back.conditions->kernels[1].contentionBefore, std::nullopt);
     EXPECT_EQ(back.cpu.governor, std::nullopt);
+}
+
+// A result written before the kernels' CPU time and the core's probe were read.
+TEST(ResultJson, ReadsKernelConditionsWithoutCpuTimeOrContention) {
+    json j = toJson(sampleResult());
+    for (const char* key : {"wall_ms", "cpu_time_share", "run_delay_ms", "involuntary_switches",
+                            "steal_ms", "contention"})
+        j["runs"][0]["conditions"]["kernels"]["real48"].erase(key);
+    const Result back = readResult(j.dump());
+    const KernelConditions& k = back.runs[0].conditions->kernels[2];
+    EXPECT_EQ(k.mhz, 2895.25);
+    EXPECT_EQ(k.wallMs, std::nullopt);
+    EXPECT_EQ(k.cpuTimeShare, std::nullopt);
+    EXPECT_EQ(k.runDelayMs, std::nullopt);
+    EXPECT_EQ(k.involuntarySwitches, std::nullopt);
+    EXPECT_EQ(k.stealMs, std::nullopt);
+    EXPECT_EQ(k.contentionBefore, std::nullopt);
+    EXPECT_EQ(k.contentionAfter, std::nullopt);
 }
 
 // Where the runs ran: each CPU's shares, the threads with one kernel a signal stopped.
 TEST(ResultJson, ReadsBackRunsOnEachCpuAndOnThreads) {
     Result original = sampleResult();
-    original.perCpu = std::vector<CpuRun>{{0, {150000, 30000, 2727}, {1.0, 1.0, 1.0}, 0.995},
-                                          {1, {120000, 30001, 2500}, {0.8, 1.0, 0.9167}, {}}};
+    original.perCpu = std::vector<CpuRun>{{0, {150000, 30000, 2727}, {1.0, 1.0, 1.0}, 0.75},
+                                          {1, {120000, 30001, 2500}, {0.8, 1.0, 0.9167}}};
     ThreadsRun threads;
     threads.count = 2;
     threads.k = 10;
-    threads.perThread = {{0, {140000, 29000, 2600}, 0.52},
-                         {1, {138000, 29500, std::nullopt}, std::nullopt}};
+    threads.perThread = {{0, {140000, 29000, 2600}, 0.5}, {1, {138000, 29500, std::nullopt}}};
     threads.single = {150000, 30000, 2727};
     threads.interrupted = true;
     summarizeThreads(threads);
@@ -110,14 +148,15 @@ TEST(ResultJson, ReadsBackRunsOnEachCpuAndOnThreads) {
     EXPECT_EQ(written["threads"]["efficiency"]["real48"], nullptr);
     EXPECT_DOUBLE_EQ(written["threads"]["efficiency"]["integer"].get<double>(),
                      278000.0 / 300000.0);
-    EXPECT_EQ(written["per_cpu"][0]["cpu_time_share"], 0.995);
+    EXPECT_EQ(written["per_cpu"][0]["cpu_time_share"], 0.75);
     EXPECT_EQ(written["per_cpu"][1]["cpu_time_share"], nullptr);
-    EXPECT_EQ(written["threads"]["per_thread"][0]["cpu_time_share"], 0.52);
+    EXPECT_EQ(written["threads"]["per_thread"][0]["cpu_time_share"], 0.5);
     const Result back = readResult(written.dump());
     EXPECT_EQ(toJson(back), written);
     EXPECT_EQ(back.threads->perThread[1].scores[2], std::nullopt);
-    EXPECT_EQ(back.perCpu->at(0).cpuTimeShare, 0.995);
-    EXPECT_EQ(back.threads->perThread[1].cpuTimeShare, std::nullopt);
+    EXPECT_EQ(back.perCpu->at(0).cpuTimeShare, 0.75);
+    EXPECT_EQ(back.perCpu->at(1).cpuTimeShare, std::nullopt);
+    EXPECT_EQ(back.threads->perThread[0].cpuTimeShare, 0.5);
 }
 
 // The first JSON form the console wrote, before it reported conditions.
@@ -183,6 +222,12 @@ INSTANTIATE_TEST_SUITE_P(
                          "conditions": {"scheduling": {"nice": "low"}}}]})",
                    "не результат: поле «runs[0].conditions.scheduling.nice» должно быть целым "
                    "числом"},
+        NotAResult{std::string(R"({"version": "1", )") + kReference +
+                       R"(, "runs": [{"k": 2, "elapsed_seconds": 1,
+                         "scores": {"integer": 1, "double": 2, "real48": 3},
+                         "conditions": {"kernels": {"double": {"contention": 1.5}}}}]})",
+                   "не результат: поле «runs[0].conditions.kernels.double.contention» должно "
+                   "быть объектом"},
         NotAResult{R"({"version": 1})", "не результат: поле «version» должно быть строкой"}));
 
 TEST(ResultJson, AFileThatCannotBeReadIsNamedByItsReason) {

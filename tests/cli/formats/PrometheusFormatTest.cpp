@@ -139,3 +139,41 @@ TEST(PrometheusReport, KnownConditionsAreGaugesAndWarningsLabelled) {
 }
 
 }  // namespace
+
+namespace {
+
+// Milliseconds become the format's seconds; the two probes of a kernel are told apart by a
+// label; an unknown figure has no sample.
+TEST(PrometheusReport, WhatEachKernelGotOfItsCpu) {
+    Result r = result("M", {run(100, 40, 20, 1.5)});
+    Conditions c;
+    c.kernels[0].wallMs = 312.5;
+    c.kernels[0].cpuTimeShare = 0.75;
+    c.kernels[0].runDelayMs = 62.5;
+    c.kernels[0].involuntarySwitches = 9;
+    c.kernels[0].stealMs = 20;
+    c.kernels[0].contentionBefore = 1.0;
+    c.kernels[0].contentionAfter = 1.5;
+    c.kernels[2].contentionAfter = 1.25;
+    r.conditions = c;
+    const std::string text = prometheusText(r);
+    const std::pair<std::string, double> expected[] = {
+        {"quorvel_kernel_wall_seconds{kernel=\"integer\"}", 0.3125},
+        {"quorvel_kernel_cpu_time_share{kernel=\"integer\"}", 0.75},
+        {"quorvel_kernel_run_delay_seconds{kernel=\"integer\"}", 0.0625},
+        {"quorvel_kernel_involuntary_switches{kernel=\"integer\"}", 9},
+        {"quorvel_kernel_steal_seconds{kernel=\"integer\"}", 0.02},
+        {"quorvel_kernel_contention{kernel=\"integer\",when=\"before\"}", 1.0},
+        {"quorvel_kernel_contention{kernel=\"integer\",when=\"after\"}", 1.5},
+        {"quorvel_kernel_contention{kernel=\"real48\",when=\"after\"}", 1.25},
+    };
+    for (const auto& [head, value] : expected) EXPECT_EQ(sample(text, head), value) << head;
+    EXPECT_NE(text.find("# HELP quorvel_kernel_contention Core throughput probe"),
+              std::string::npos)
+        << text;
+    for (const char* absent : {"wall_seconds{kernel=\"double\"}",
+                               "{kernel=\"real48\",when=\"before\"}", "{kernel=\"double\",when"})
+        EXPECT_EQ(text.find(absent), std::string::npos) << absent;
+}
+
+}  // namespace

@@ -75,6 +75,15 @@ public:
         const std::string& header = headerBytes();
         raw_.clear();
         line.number = number_;
+        line.cut = false;
+        // Empty lines are what costs most per byte: they take the shortest way.
+        if (buffer_.size() - pos_ >= header.size() && buffer_[pos_] == '\n') {
+            ++pos_;
+            ++number_;
+            line.ended = true;
+            line.text.clear();
+            return true;
+        }
         line.ended = false;
         std::size_t length = 0;  // of the line so far, kept or not
         bool glued = false;
@@ -488,17 +497,20 @@ RecordHistory readLastRecords(const std::string& path, std::size_t count,
                               const StampPatterns& patterns, Reach reach) {
     if (count == 0) return {};
     LockedFile file(path);
-    // A record is about 250 bytes: the first window holds four times the runs asked for, and
-    // each next one four times the last, up to kTailBytes.
-    std::uint64_t window =
-        count >= kTailBytes / 1024 ? kTailBytes : std::max<std::uint64_t>(count * 1024, 4096);
+    // A record is about 250 bytes: for the console, the first window holds four times the runs
+    // asked for, and each next one four times the last, up to a limit; the window, which must
+    // never wait, reads its kTailBytes at once.
+    const std::uint64_t limit = reach == Reach::TailOnly ? kTailBytes : kFarTailBytes;
+    std::uint64_t window = reach == Reach::TailOnly || count >= limit / 1024
+                               ? limit
+                               : std::max<std::uint64_t>(count * 1024, 4096);
     std::uint64_t offset = 0;
     RecordHistory history;
     for (;;) {
         offset = file.size() > window ? file.size() - window : 0;
         history = parseLines(file.blocksFrom(offset), patterns, offset > 0, count);
-        if (history.runs.size() >= count || offset == 0 || window >= kTailBytes) break;
-        window = std::min(window * 4, kTailBytes);
+        if (history.runs.size() >= count || offset == 0 || window >= limit) break;
+        window = std::min(window * 4, limit);
     }
     if (offset == 0) return history;
 

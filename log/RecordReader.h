@@ -109,12 +109,15 @@ private:
 // file is read unlocked, as the writers then write it. Throws RecordReadError.
 RecordHistory readRecords(const std::string& path, const StampPatterns& patterns);
 
-// How far from its end the file is read for its last runs: at 250 bytes a record, thousands of
-// them, and at most a few milliseconds of reading whatever the file holds.
-inline constexpr std::uint64_t kTailBytes = 256 * 1024;
+// How far from its end the file is read for its last runs: at 250 bytes a record, over 250 of
+// them, and a few milliseconds of reading whatever the file holds.
+inline constexpr std::uint64_t kTailBytes = 64 * 1024;
+// How far the console reads from the end for more runs than the window's tail holds.
+inline constexpr std::uint64_t kFarTailBytes = 4 * 1024 * 1024;
 
 enum class Reach {
-    // Where the last kTailBytes do not give the runs asked for, or their places (they hold a
+    // From kTailBytes or 1 KiB a run asked for, four times more each time, up to
+    // kFarTailBytes; where those do not give the runs asked for, or their places (they hold a
     // damaged record, or a run whose date is only text, whose label needs its place), the whole
     // file is read, a block at a time, keeping only the last runs.
     WholeFileIfNeeded,

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -14,6 +15,7 @@
 #include "common/FileRead.h"
 #include "common/LockedFile.h"
 #include "common/ParseNumber.h"
+#include "common/TextColumns.h"
 #include "log/RecordLabels.h"
 #include "log/Windows1251.h"
 
@@ -34,35 +36,113 @@ LocaleHandle makeLocale(const char* name) {
     return LocaleHandle(locale, freelocale);
 }
 
-struct RecordLine {
-    std::string_view text;
-    std::size_t number;
-    bool ended = true;  // false for a last line that the file cuts off before its line end
-};
+// Where a whole read must not cost more than the records it keeps: the file is read in blocks
+// of this size, each line converted on its own.
+constexpr std::size_t kBlockBytes = 64 * 1024;
+// A record's longest line has under 200 bytes. A longer line is kept only up to here (a score
+// line that long is damaged whatever follows), so that one line never costs its length.
+constexpr std::size_t kLongestLine = 4096;
+// No locale writes a date or a time of more bytes than this: a stamp is split into its date and
+// time only where both parts are this short, so that a header of many spaces costs strptime no
+// more than a few short texts.
+constexpr std::size_t kLongestStampPart = 64;
 
-// A record appended after a fragment that a failed write left behind starts in the middle of a
-// line: it is split off there, so that only the fragment is lost.
-std::vector<RecordLine> splitLines(std::string_view text) {
-    std::vector<RecordLine> lines;
-    std::size_t number = 1;
-    for (std::size_t start = 0; start < text.size(); ++number) {
-        const std::size_t end = text.find('\n', start);
-        std::string_view line = text.substr(
-            start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        for (std::size_t glued; (glued = line.find(kHeader, 1)) != std::string_view::npos;) {
-            lines.push_back({line.substr(0, glued), number});
-            line.remove_prefix(glued);
-        }
-        lines.push_back({line, number, end != std::string_view::npos});
-        if (end == std::string_view::npos) break;
-        start = end + 1;
-    }
-    return lines;
+// The header as the file holds it, to find a record glued onto a fragment before the bytes of
+// its line are converted.
+const std::string& headerBytes() {
+    static const std::string bytes = fixedTextInWindows1251(kHeader);
+    return bytes;
 }
 
+// Appends the next block of bytes to the buffer; false once there are none.
+using BlockSource = std::function<bool(std::string&)>;
+
+struct RecordLine {
+    std::string text;  // in UTF-8
+    std::size_t number = 0;
+    bool ended = true;  // false for a last line that the file cuts off before its line end
+    bool cut = false;   // longer than kLongestLine, and kept only that far
+};
+
+// The lines of the blocks, one at a time. A record appended after a fragment that a failed
+// write left behind starts in the middle of a line: it is split off there, so that only the
+// fragment is lost.
+class LineSplitter {
+public:
+    explicit LineSplitter(BlockSource source) : source_(std::move(source)) {}
+
+    bool next(RecordLine& line) {
+        const std::string& header = headerBytes();
+        raw_.clear();
+        line.number = number_;
+        line.cut = false;
+        // Empty lines are what costs most per byte: they take the shortest way.
+        if (buffer_.size() - pos_ >= header.size() && buffer_[pos_] == '\n') {
+            ++pos_;
+            ++number_;
+            line.ended = true;
+            line.text.clear();
+            return true;
+        }
+        line.ended = false;
+        std::size_t length = 0;  // of the line so far, kept or not
+        bool glued = false;
+        for (;;) {
+            fill(header.size());
+            const std::string_view rest(buffer_.data() + pos_, buffer_.size() - pos_);
+            if (rest.empty()) {
+                if (length == 0) return false;
+                break;
+            }
+            // A header may only be told from the bytes that have all of its length after them.
+            const std::size_t scan = end_ ? rest.size() : rest.size() - (header.size() - 1);
+            const std::size_t lineEnd = std::min(rest.substr(0, scan).find('\n'), scan);
+            std::size_t gluedAt = std::string_view::npos;
+            if (const std::size_t from = length == 0 ? 1 : 0; from < lineEnd)
+                gluedAt = rest.substr(0, lineEnd + header.size() - 1).find(header, from);
+            glued = gluedAt < lineEnd;
+            const std::size_t take = glued ? gluedAt : lineEnd;
+            if (raw_.size() < kLongestLine)
+                raw_.append(rest.substr(0, std::min(take, kLongestLine - raw_.size())));
+            length += take;
+            pos_ += take;
+            if (glued) {
+                line.ended = true;
+                break;
+            }
+            if (lineEnd < scan) {
+                ++pos_;
+                ++number_;
+                line.ended = true;
+                break;
+            }
+        }
+        line.cut = length > kLongestLine;
+        if (!glued && !line.cut && raw_.ends_with('\r')) raw_.pop_back();
+        line.text.clear();
+        appendWindows1251AsUtf8(raw_, line.text);
+        return true;
+    }
+
+private:
+    // At least `want` bytes after the position, where the blocks still have them.
+    void fill(std::size_t want) {
+        while (!end_ && buffer_.size() - pos_ < want) {
+            buffer_.erase(0, pos_);
+            pos_ = 0;
+            if (!source_(buffer_)) end_ = true;
+        }
+    }
+
+    BlockSource source_;
+    std::string buffer_, raw_;
+    std::size_t pos_ = 0;
+    bool end_ = false;
+    std::size_t number_ = 1;
+};
+
 bool isHeader(const RecordLine& line) {
-    return line.text.starts_with(kHeader);
+    return std::string_view(line.text).starts_with(kHeader);
 }
 
 // Whether all of text follows the pattern.
@@ -104,10 +184,14 @@ std::optional<WallClockTime> parseTime(const std::string& text, const StampPatte
 
 // The header's "<date> <time>": a date or a time may hold spaces of its own (a 12-hour
 // clock's "02:05:09 PM"), so each space is tried as the one between them, the first that
-// gives both a date and a time winning, then the first that gives either.
+// gives both a date and a time winning, then the first that gives either. Only spaces that
+// leave both parts short are tried: a longer stamp is no locale's and stays text.
 void parseStamp(std::string_view stamp, const StampPatterns& patterns, RecordedRun& run) {
     std::optional<RecordedRun> partial;
-    for (std::size_t space = stamp.find(' '); space != std::string_view::npos;
+    const std::size_t firstTried =
+        stamp.size() > kLongestStampPart + 1 ? stamp.size() - kLongestStampPart - 1 : 0;
+    for (std::size_t space = stamp.find(' ', firstTried);
+         space != std::string_view::npos && space <= kLongestStampPart;
          space = stamp.find(' ', space + 1)) {
         RecordedRun candidate;
         candidate.dateText = stamp.substr(0, space);
@@ -132,68 +216,112 @@ void parseStamp(std::string_view stamp, const StampPatterns& patterns, RecordedR
     if (space != std::string_view::npos) run.timeText = stamp.substr(space + 1);
 }
 
-// The record whose header is lines[at], or why it is none. `used` is the number of lines it
-// takes: a damaged record takes every line up to the next header.
-std::optional<SkippedRecord::Reason> parseRecord(const std::vector<RecordLine>& lines,
-                                                 std::size_t at, const StampPatterns& patterns,
-                                                 RecordedRun& run, std::size_t& used) {
-    std::optional<SkippedRecord::Reason> damage;
-    used = 1;
-    for (; used < 5; ++used) {
-        if (at + used >= lines.size() || isHeader(lines[at + used]) || !lines[at + used].ended) {
-            damage = SkippedRecord::Reason::Incomplete;
-            break;
-        }
-        const std::string_view text = lines[at + used].text;
-        if (used == 4) {
-            if (text != kClosingLine) damage = SkippedRecord::Reason::UnexpectedLine;
-        } else if (!text.starts_with(kScoreLabels[used - 1])) {
-            damage = SkippedRecord::Reason::UnexpectedLine;
-        } else if (const auto value =
-                       parseNumber<std::int64_t>(text.substr(kScoreLabels[used - 1].size()))) {
-            run.scores[used - 1] = *value;
-        } else {
-            damage = SkippedRecord::Reason::BadScore;
-        }
-        if (damage) break;
-    }
-    if (damage) {
-        while (at + used < lines.size() && !isHeader(lines[at + used])) ++used;
-        return damage;
-    }
-    run.line = lines[at].number;
-    parseStamp(lines[at].text.substr(kHeader.size()), patterns, run);
-    return std::nullopt;
-}
+// The records of a file's lines, fed one at a time, so that what it holds is the records it
+// keeps, never the lines. With `keep`, only the last `keep` runs are kept, and of the skipped
+// records those after the first of them.
+class RecordParser {
+public:
+    // Lines that begin in the middle of the file begin with the tail of a record: the first,
+    // which may be part of a line, and whatever follows it before the first header are left out.
+    RecordParser(const StampPatterns& patterns, bool startsInsideRecord, std::size_t keep)
+        : patterns_(patterns), keep_(keep), outside_(!startsInsideRecord) {}
 
-// Bytes that begin in the middle of the file begin with the tail of a record: whatever
-// precedes the first header is left out.
-RecordHistory parse(std::string_view bytes, const StampPatterns& patterns,
-                    bool startsInsideRecord) {
-    const std::string text = windows1251ToUtf8(bytes);
-    const std::vector<RecordLine> lines = splitLines(text);
-    RecordHistory history;
-    std::size_t at = 0;
-    if (startsInsideRecord)
-        while (at < lines.size() && !isHeader(lines[at])) ++at;
-    while (at < lines.size()) {
-        if (!isHeader(lines[at])) {
-            const std::size_t first = lines[at].number;
-            while (at < lines.size() && !isHeader(lines[at])) ++at;
-            history.skipped.push_back({first, SkippedRecord::Reason::Foreign});
-            continue;
+    void feed(const RecordLine& line) {
+        if (!outside_ && !inRecord_ && !damaged_) {
+            // Still in the tail of a record that began before the bytes read.
+            if (line.number == 1 || !isHeader(line)) return;
+            outside_ = true;
         }
-        RecordedRun run;
-        std::size_t used = 0;
-        if (const auto damage = parseRecord(lines, at, patterns, run, used)) {
-            history.skipped.push_back({lines[at].number, *damage});
-        } else {
-            run.place = history.runs.size() + 1;
-            history.runs.push_back(std::move(run));
+        if (isHeader(line)) {
+            if (inRecord_) skip(SkippedRecord::Reason::Incomplete);
+            inRecord_ = true;
+            damaged_ = foreign_ = false;
+            used_ = 1;
+            run_ = RecordedRun{};
+            run_.line = line.number;
+            stamp_ = line.text.substr(kHeader.size());
+            stampCut_ = line.cut;
+            return;
         }
-        at += used;
+        if (inRecord_) {
+            if (const auto damage = check(line)) {
+                skip(*damage);
+                damaged_ = true;
+            } else if (++used_ == 5) {
+                finishRun();
+            }
+            return;
+        }
+        if (damaged_ || foreign_) return;
+        foreign_ = true;
+        history_.skipped.push_back({line.number, SkippedRecord::Reason::Foreign});
     }
-    return history;
+
+    RecordHistory finish() {
+        if (inRecord_) skip(SkippedRecord::Reason::Incomplete);
+        keepLast(keep_);
+        return std::move(history_);
+    }
+
+private:
+    // The record's next line, or why it spoils the record.
+    std::optional<SkippedRecord::Reason> check(const RecordLine& line) {
+        if (!line.ended) return SkippedRecord::Reason::Incomplete;
+        const std::string_view text = line.text;
+        if (used_ == 4)
+            return text == kClosingLine ? std::nullopt
+                                        : std::optional(SkippedRecord::Reason::UnexpectedLine);
+        const std::string_view label = kScoreLabels[used_ - 1];
+        if (!text.starts_with(label)) return SkippedRecord::Reason::UnexpectedLine;
+        const auto value = parseNumber<std::int64_t>(text.substr(label.size()));
+        if (!value) return SkippedRecord::Reason::BadScore;
+        run_.scores[used_ - 1] = *value;
+        return std::nullopt;
+    }
+
+    void skip(SkippedRecord::Reason reason) {
+        history_.skipped.push_back({run_.line, reason});
+        inRecord_ = false;
+    }
+
+    void finishRun() {
+        inRecord_ = false;
+        parseStamp(stamp_, patterns_, run_);
+        if (stampCut_) (run_.timeText.empty() ? run_.dateText : run_.timeText) += "…";
+        run_.place = ++places_;
+        history_.runs.push_back(std::move(run_));
+        // Dropped in halves, so that keeping the last runs of a long file costs each run once.
+        if (keep_ > 0 && history_.runs.size() >= 2 * keep_) keepLast(keep_);
+    }
+
+    void keepLast(std::size_t count) {
+        std::vector<RecordedRun>& runs = history_.runs;
+        if (count == 0 || runs.size() <= count) return;
+        runs.erase(runs.begin(), runs.end() - static_cast<std::ptrdiff_t>(count));
+        const std::size_t firstLine = runs.front().line;
+        std::erase_if(history_.skipped,
+                      [firstLine](const SkippedRecord& s) { return s.line < firstLine; });
+    }
+
+    const StampPatterns& patterns_;
+    std::size_t keep_;
+    RecordHistory history_;
+    bool outside_;           // past the tail of a record that began before the bytes read
+    bool inRecord_ = false;  // after a header, `used_` lines of the record read
+    bool damaged_ = false;   // after a damaged record, until the next header
+    bool foreign_ = false;   // in foreign text, already listed as skipped
+    std::size_t used_ = 0, places_ = 0;
+    RecordedRun run_;
+    std::string stamp_;
+    bool stampCut_ = false;
+};
+
+RecordHistory parseLines(BlockSource source, const StampPatterns& patterns, bool startsInsideRecord,
+                         std::size_t keep) {
+    LineSplitter lines(std::move(source));
+    RecordParser parser(patterns, startsInsideRecord, keep);
+    for (RecordLine line; lines.next(line);) parser.feed(line);
+    return parser.finish();
 }
 
 // The open file, locked for reading, until destroyed.
@@ -225,13 +353,19 @@ public:
 
     std::uint64_t size() const { return size_; }
 
-    // The bytes from offset to the size the file had when locked, fewer where a program that
-    // does not lock has cut the file short since.
-    std::string readFrom(std::uint64_t offset) {
-        std::string bytes;
-        if (const int error = readRange(fd_.get(), offset, size_ - offset, bytes))
-            fail(RecordReadError::Code::ReadFailed, error);
-        return bytes;
+    // The bytes from offset to the size the file had when locked, a block at a time; fewer
+    // where a program that does not lock has cut the file short since.
+    BlockSource blocksFrom(std::uint64_t offset) {
+        return [this, offset](std::string& buffer) mutable {
+            if (offset >= size_) return false;
+            const std::size_t before = buffer.size();
+            if (const int error =
+                    readRange(fd_.get(), offset,
+                              std::min<std::uint64_t>(kBlockBytes, size_ - offset), buffer))
+                fail(RecordReadError::Code::ReadFailed, error);
+            offset += buffer.size() - before;
+            return buffer.size() > before;
+        };
     }
 
 private:
@@ -300,6 +434,10 @@ std::string RecordedRun::shownTime() const {
 }
 
 std::string RecordedRun::label() const {
+    // A place that is unknown (a read from the end) gives way to the text as written, as
+    // much of it as a list's line shows.
+    if (!date && place == 0)
+        return "Прогон " + shorten(timeText.empty() ? dateText : dateText + " " + timeText, 40);
     if (!date) return "Прогон " + std::to_string(place);
     std::string text = "Прогон " + shownDate();
     if (time) text.append(" ").append(shownTime());
@@ -338,53 +476,50 @@ RecordReadError::RecordReadError(Code code, int error, const std::string& path)
     : std::runtime_error(readErrorText(code, error, path)), code_(code), error_(error) {}
 
 RecordHistory parseRecords(std::string_view bytes, const StampPatterns& patterns) {
-    return parse(bytes, patterns, false);
+    std::size_t at = 0;
+    return parseLines(
+        [bytes, at](std::string& buffer) mutable {
+            if (at >= bytes.size()) return false;
+            const std::string_view block = bytes.substr(at, kBlockBytes);
+            buffer.append(block);
+            at += block.size();
+            return true;
+        },
+        patterns, false, 0);
 }
 
 RecordHistory readRecords(const std::string& path, const StampPatterns& patterns) {
     LockedFile file(path);
-    return parse(file.readFrom(0), patterns, false);
+    return parseLines(file.blocksFrom(0), patterns, false, 0);
 }
 
 RecordHistory readLastRecords(const std::string& path, std::size_t count,
-                              const StampPatterns& patterns) {
+                              const StampPatterns& patterns, Reach reach) {
     if (count == 0) return {};
     LockedFile file(path);
-    // A record is about 250 bytes: the first window holds four times the runs asked for.
-    std::uint64_t window = std::max<std::uint64_t>(4096, count * 1024);
+    // A record is about 250 bytes: for the console, the first window holds four times the runs
+    // asked for, and each next one four times the last, up to a limit; the window, which must
+    // never wait, reads its kTailBytes at once.
+    const std::uint64_t limit = reach == Reach::TailOnly ? kTailBytes : kFarTailBytes;
+    std::uint64_t window = reach == Reach::TailOnly || count >= limit / 1024
+                               ? limit
+                               : std::max<std::uint64_t>(count * 1024, 4096);
     std::uint64_t offset = 0;
     RecordHistory history;
     for (;;) {
         offset = file.size() > window ? file.size() - window : 0;
-        const std::string bytes = file.readFrom(offset);
-        std::string_view part = bytes;
-        if (offset > 0) {
-            const std::size_t lineEnd = part.find('\n');
-            part.remove_prefix(lineEnd == std::string_view::npos ? part.size() : lineEnd + 1);
-        }
-        history = parse(part, patterns, offset > 0);
-        if (history.runs.size() >= count || offset == 0) break;
-        window *= 4;
+        history = parseLines(file.blocksFrom(offset), patterns, offset > 0, count);
+        if (history.runs.size() >= count || offset == 0 || window >= limit) break;
+        window = std::min(window * 4, limit);
     }
-
-    auto keepLast = [count](RecordHistory& h) {
-        if (h.runs.size() > count)
-            h.runs.erase(h.runs.begin(), h.runs.end() - static_cast<std::ptrdiff_t>(count));
-        const std::size_t firstLine = h.runs.empty() ? 0 : h.runs.front().line;
-        std::erase_if(h.skipped,
-                      [firstLine](const SkippedRecord& s) { return s.line < firstLine; });
-    };
-    keepLast(history);
     if (offset == 0) return history;
 
-    const bool needsNumbers =
-        !history.skipped.empty() || std::any_of(history.runs.begin(), history.runs.end(),
-                                                [](const RecordedRun& run) { return !run.date; });
-    if (needsNumbers) {
-        history = parse(file.readFrom(0), patterns, false);
-        keepLast(history);
-        return history;
-    }
+    const bool needsWholeFile = history.runs.size() < count || !history.skipped.empty() ||
+                                std::any_of(history.runs.begin(), history.runs.end(),
+                                            [](const RecordedRun& run) { return !run.date; });
+    if (needsWholeFile && reach == Reach::WholeFileIfNeeded)
+        return parseLines(file.blocksFrom(0), patterns, false, count);
     for (RecordedRun& run : history.runs) run.line = run.place = 0;
+    for (SkippedRecord& skipped : history.skipped) skipped.line = 0;
     return history;
 }

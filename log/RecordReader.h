@@ -17,6 +17,12 @@
 // Windows-1251 with CR LF line ends. The reader never changes the file. A record that is
 // damaged (cut short, a score that is no number) or text that is no record at all is reported
 // with its line number and skipped; the records around it still count.
+//
+// Anyone may edit the file, so its size and shape bound nothing. The reader takes it in blocks
+// and a line at a time: it holds the runs it keeps and one entry for each stretch it skips,
+// never the file, and its time grows with the file's length alone. A line is read up to its
+// first 4096 bytes (a record's lines have under 200); a header cut there keeps its date as text,
+// ending in "…". A date and a time are only looked for where each is at most 64 bytes long.
 
 struct CalendarDate {
     int year, month, day;
@@ -60,13 +66,13 @@ struct RecordedRun {
     std::string shownDate() const;
     std::string shownTime() const;
     // "Прогон 22.12.2026 14:05:09"; a run whose date is only text is named by its place,
-    // "Прогон 7".
+    // "Прогон 7", or where that is unknown by its text, cut to 40 characters.
     std::string label() const;
 };
 
 struct SkippedRecord {
     enum class Reason { Foreign, Incomplete, UnexpectedLine, BadScore };
-    std::size_t line;  // the first line of what was skipped, from 1
+    std::size_t line;  // the first line of what was skipped, from 1; 0 as in RecordedRun
     Reason reason;
     bool operator==(const SkippedRecord&) const = default;
 };
@@ -103,9 +109,26 @@ private:
 // file is read unlocked, as the writers then write it. Throws RecordReadError.
 RecordHistory readRecords(const std::string& path, const StampPatterns& patterns);
 
+// How far from its end the file is read for its last runs: at 250 bytes a record, over 250 of
+// them, and a few milliseconds of reading whatever the file holds.
+inline constexpr std::uint64_t kTailBytes = 64 * 1024;
+// How far the console reads from the end for more runs than the window's tail holds.
+inline constexpr std::uint64_t kFarTailBytes = 4 * 1024 * 1024;
+
+enum class Reach {
+    // From kTailBytes or 1 KiB a run asked for, four times more each time, up to
+    // kFarTailBytes; where those do not give the runs asked for, or their places (they hold a
+    // damaged record, or a run whose date is only text, whose label needs its place), the whole
+    // file is read, a block at a time, keeping only the last runs.
+    WholeFileIfNeeded,
+    // Never more than the last kTailBytes: fewer runs where those hold fewer, and where the
+    // file's start lies beyond them, runs and skipped records without their lines and places.
+    TailOnly,
+};
+
 // The last `count` runs of the file, read from its end so that a long file costs no more than
-// its last records. Where the part read holds a damaged record, or a run whose date is only
-// text (its label needs its place), the whole file is read to number them; `skipped` lists
-// what was skipped after the first of the runs returned. Throws RecordReadError.
+// its last records; `skipped` lists what was skipped after the first of the runs returned.
+// Where the file's start was not reached, `line` and `place` are 0. Throws RecordReadError.
 RecordHistory readLastRecords(const std::string& path, std::size_t count,
-                              const StampPatterns& patterns);
+                              const StampPatterns& patterns,
+                              Reach reach = Reach::WholeFileIfNeeded);

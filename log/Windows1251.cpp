@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "common/Charset.h"
@@ -30,9 +31,22 @@ Table makeTable() {
 }  // namespace
 
 std::string windows1251ToUtf8(std::string_view bytes) {
-    static const Table table = makeTable();
     std::string out;
     out.reserve(bytes.size() * 2);
+    appendWindows1251AsUtf8(bytes, out);
+    return out;
+}
+
+std::string fixedTextInWindows1251(std::string_view utf8) {
+    CharsetConverter converter("WINDOWS-1251", "UTF-8");
+    std::optional<std::string> bytes;
+    if (converter.ok()) bytes = converter.convertAll(utf8);
+    if (!bytes) throw std::runtime_error("no Windows-1251 form of " + std::string(utf8));
+    return *bytes;
+}
+
+void appendWindows1251AsUtf8(std::string_view bytes, std::string& out) {
+    static const Table table = makeTable();
     for (char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x80)
@@ -40,5 +54,4 @@ std::string windows1251ToUtf8(std::string_view bytes) {
         else
             out += table[byte];
     }
-    return out;
 }

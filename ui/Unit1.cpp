@@ -201,9 +201,11 @@ void TForm1::ComboBox1Change(int index) {
 void TForm1::refreshEarlierRuns() {
     std::vector<RecordedRun> runs;
     try {
-        runs =
-            readLastRecords(ownResultsFile_.path(), kEarlierRuns, StampPatterns::fromEnvironment())
-                .runs;
+        // The window reads on its own thread, at start-up too: only the file's last part, so
+        // that no file, however long or odd, holds the window up.
+        runs = readLastRecords(ownResultsFile_.path(), kEarlierRuns,
+                               StampPatterns::fromEnvironment(), Reach::TailOnly)
+                   .runs;
     } catch (const RecordReadError&) {
         // No file, or none that can be read: the list keeps only its processors.
     }

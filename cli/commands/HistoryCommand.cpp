@@ -80,17 +80,12 @@ int runHistoryCommand(int argc, char* argv[], const Console& console, const Text
 
     RecordHistory history;
     try {
-        history = readRecords(options.path, StampPatterns::fromEnvironment());
+        history = options.last > 0 ? readLastRecords(options.path, options.last,
+                                                     StampPatterns::fromEnvironment())
+                                   : readRecords(options.path, StampPatterns::fromEnvironment());
     } catch (const RecordReadError& error) {
         console.err << "quorvel-cli history: " << error.what() << '\n';
         return kExitUnreadableFile;
-    }
-    if (options.last > 0 && history.runs.size() > options.last) {
-        history.runs.erase(history.runs.begin(),
-                           history.runs.end() - static_cast<std::ptrdiff_t>(options.last));
-        const std::size_t firstLine = history.runs.front().line;
-        std::erase_if(history.skipped,
-                      [firstLine](const SkippedRecord& s) { return s.line < firstLine; });
     }
 
     if (options.json) {

@@ -8,6 +8,7 @@
 
 #include "bench/Kernel.h"
 #include "cli/formats/NumberText.h"
+#include "common/TextColumns.h"
 #include "common/TextTable.h"
 
 namespace {
@@ -20,15 +21,21 @@ constexpr std::string_view kFullBlock = "█";
 constexpr std::size_t kNarrowestBar = 10;
 
 // A run's place, date and time before its scores and before each of its bars. Where a run's
-// date and time are texts of another length, the columns widen to the longest; as every table
-// holds the same runs, the stamps line up in all of them.
+// date and time are texts of another length, the columns widen to the longest, up to these
+// widths: a longer text (the file is anyone's to edit) is cut, so that it cannot widen every
+// row. As every table holds the same runs, the stamps line up in all of them.
+constexpr std::size_t kWidestDate = 24, kWidestTime = 16;
+
 std::vector<TextColumn> withStamp(std::vector<TextColumn> after) {
     after.insert(after.begin(), {{Align::Right, 1}, {Align::Left, 10}, {Align::Left, 8}});
     return after;
 }
 
+// A place that a read from the end could not count is "—".
 std::vector<std::string> stamped(const RecordedRun& run, std::vector<std::string> after) {
-    after.insert(after.begin(), {std::to_string(run.place), run.shownDate(), run.shownTime()});
+    after.insert(after.begin(),
+                 {run.place > 0 ? std::to_string(run.place) : "—",
+                  shorten(run.shownDate(), kWidestDate), shorten(run.shownTime(), kWidestTime)});
     return after;
 }
 
@@ -121,8 +128,8 @@ json historyJson(const RecordHistory& history) {
         json scores = json::object();
         for (std::size_t i = 0; i < kKernels.size(); ++i)
             scores[kKernelNames[i].key] = run.scores[i];
-        runs.push_back({{"place", run.place},
-                        {"line", run.line},
+        runs.push_back({{"place", run.place > 0 ? json(run.place) : json(nullptr)},
+                        {"line", run.line > 0 ? json(run.line) : json(nullptr)},
                         {"date", run.date ? json(date) : json(nullptr)},
                         {"time", run.time ? json(time) : json(nullptr)},
                         {"date_text", run.dateText},
@@ -131,7 +138,7 @@ json historyJson(const RecordHistory& history) {
     }
     json skipped = json::array();
     for (const SkippedRecord& record : history.skipped)
-        skipped.push_back(
-            {{"line", record.line}, {"reason", std::string(reasonCode(record.reason))}});
+        skipped.push_back({{"line", record.line > 0 ? json(record.line) : json(nullptr)},
+                           {"reason", std::string(reasonCode(record.reason))}});
     return {{"runs", runs}, {"skipped", skipped}};
 }

@@ -21,5 +21,6 @@ void printHistory(std::ostream& out, const RecordHistory& history, const std::st
 
 // {"runs": [{"place", "line", "date" (YYYY-MM-DD or null), "time" (HH:MM:SS or null),
 //            "date_text", "time_text", "scores": {"integer", "double", "real48"}}, ...],
-//  "skipped": [{"line", "reason"}, ...]}
+//  "skipped": [{"line", "reason"}, ...]}; "place" and "line" are null where a read from the
+// end did not reach the file's start.
 nlohmann::ordered_json historyJson(const RecordHistory& history);

@@ -1,5 +1,6 @@
 #include "cli/terminal/Terminal.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -32,10 +33,12 @@ std::string localeCharset() {
 
 std::size_t terminalColumns(int fd) {
     winsize size{};
-    if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return std::min<std::size_t>(size.ws_col, kWidestTerminal);
     if (const char* columns = std::getenv("COLUMNS")) {
+        // A width of billions of columns would become lines of that many blanks.
         const auto value = parseNumber<std::size_t>(columns);
-        if (value && *value > 0) return *value;
+        if (value && *value > 0) return std::min(*value, kWidestTerminal);
     }
     return 80;
 }

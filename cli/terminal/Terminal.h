@@ -5,7 +5,10 @@
 
 // What the console's output can show.
 
-// The width of the terminal on fd, else $COLUMNS, else 80.
+// The widest output the console fits its text to; a wider terminal or $COLUMNS counts as this.
+inline constexpr std::size_t kWidestTerminal = 1000;
+
+// The width of the terminal on fd, else $COLUMNS, else 80; at most kWidestTerminal.
 std::size_t terminalColumns(int fd);
 
 // The character set the console's texts are written in: the locale's where it has Cyrillic

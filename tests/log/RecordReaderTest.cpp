@@ -10,7 +10,9 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "log/RecordReader.h"
@@ -110,6 +112,14 @@ TEST(RecordReaderTest, GoodDamagedAndForeignRecords) {
          record("12/22/26\x98 10:00:00", "1", "2", "3"),
          {{1, 1, {1, 2, 3}, "Прогон 1"}},
          {}},
+        {"a record glued onto a line that a block of the read ends inside",
+         std::string(65530, 'x') + kGood,
+         {{1, 1, {6000, 5000, 1500}, "Прогон 22.12.2026 14:05:09"}},
+         {{1, Reason::Foreign}}},
+        {"a score of a million digits",
+         record("12/21/26 10:00:00", std::string(1 << 20, '7'), "1", "1") + kGood,
+         {{6, 1, {6000, 5000, 1500}, "Прогон 22.12.2026 14:05:09"}},
+         {{1, Reason::BadScore}}},
         {"line ends without CR",
          "x\n" + kHeader + "12/22/26 14:05:09\n" + kInteger + "1\n" + kDouble + "2\n" + kReal48 +
              "3\n \n",
@@ -169,6 +179,38 @@ TEST(RecordReaderTest, DatesAndTimesFollowTheLocalesPatternOrTheCLocales) {
     }
 }
 
+// A header's stamp is split at each space that leaves a short date and time: one of a million
+// spaces is read in one pass, and a line longer than 4096 bytes is kept only that far.
+TEST(RecordReaderTest, AStampOfAnyLengthIsReadAndKeptShort) {
+    const std::string spaces(1 << 20, ' ');
+    const struct {
+        const char* name;
+        std::string stamp;
+        std::string dateText;
+        std::size_t timeBytes;  // of timeText, its cut included
+    } cases[] = {
+        {"a million spaces", spaces, "", 4096 - 15 - 1 + 3},
+        {"a million spaces between a date and a time", "12/22/26" + spaces + "14:05:09", "12/22/26",
+         4096 - 15 - 9 + 3},
+        {"a date of 100 KB", std::string(100'000, '7'), std::string(4096 - 15, '7') + "…", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RecordHistory history =
+            parseRecords(record(c.stamp, "1", "2", "3"), StampPatterns::cLocale());
+        ASSERT_EQ(history.runs.size(), 1u);
+        const RecordedRun& run = history.runs[0];
+        EXPECT_EQ(run.scores, (std::array<std::int64_t, 3>{1, 2, 3}));
+        EXPECT_FALSE(run.date);
+        EXPECT_EQ(run.dateText, c.dateText);
+        EXPECT_EQ(run.timeText.size(), c.timeBytes);
+        if (c.timeBytes > 0) {
+            EXPECT_TRUE(run.timeText.ends_with("…"));
+        }
+        EXPECT_TRUE(history.skipped.empty());
+    }
+}
+
 TEST(RecordReaderTest, TextsAreReadAsWindows1251) {
     const RecordHistory history = parseRecords(
         record(cp1251(U"22 дек 2026") + " 14:05:09", "1", "2", "3"), StampPatterns::cLocale());
@@ -220,6 +262,80 @@ TEST_F(ResultsFileReadTest, ATailThatNeedsNumbersIsNumberedFromTheStart) {
     ASSERT_EQ(five.runs.size(), 6u);
     ASSERT_EQ(five.skipped.size(), 1u);
     EXPECT_EQ(five.skipped[0], (SkippedRecord{3000 * 5 + 1, Reason::Foreign}));
+}
+
+// What the end of the file gives is what the whole file's read ends with; where the last
+// kTailBytes are not enough, the whole file is read, but never by the window's reach.
+TEST_F(ResultsFileReadTest, TheRunsFromTheEndAreTheLastOfTheWholeRead) {
+    const std::string lineEnds(kTailBytes, '\n');
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::size_t count;
+        bool wholeFile;  // whether WholeFileIfNeeded reads it all, numbering the runs
+        std::size_t tailOnlyRuns;
+        std::string newestTailOnlyLabel;
+    } cases[] = {
+        {"records only", numberedRecords(1, 2000), 10, false, 10, "Прогон 22.12.2026 14:05:09"},
+        {"line ends after the last runs", numberedRecords(1, 20) + lineEnds, 10, true, 0, ""},
+        {"a run whose date is text", numberedRecords(1, 2000) + record("xx/xx/xx", "1", "2", "3"),
+         5, true, 5, "Прогон xx/xx/xx"},
+        {"a damaged record among the last",
+         numberedRecords(1, 2000) + "x\r\n" + numberedRecords(1, 2), 5, true, 5,
+         "Прогон 22.12.2026 14:05:09"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.bytes);
+        RecordHistory whole = readRecords(file, patterns);
+        whole.runs.erase(whole.runs.begin(),
+                         whole.runs.end() - static_cast<std::ptrdiff_t>(c.count));
+        std::erase_if(whole.skipped,
+                      [&](const SkippedRecord& s) { return s.line < whole.runs.front().line; });
+
+        const RecordHistory last = readLastRecords(file, c.count, patterns);
+        ASSERT_EQ(last.runs.size(), c.count);
+        for (std::size_t i = 0; i < c.count; ++i) {
+            EXPECT_EQ(last.runs[i].scores, whole.runs[i].scores) << i;
+            EXPECT_EQ(last.runs[i].place, c.wholeFile ? whole.runs[i].place : 0) << i;
+            EXPECT_EQ(last.runs[i].line, c.wholeFile ? whole.runs[i].line : 0) << i;
+        }
+        EXPECT_EQ(last.skipped, whole.skipped);
+
+        const RecordHistory tail = readLastRecords(file, c.count, patterns, Reach::TailOnly);
+        ASSERT_EQ(tail.runs.size(), c.tailOnlyRuns);
+        if (c.tailOnlyRuns == 0) continue;
+        EXPECT_EQ(tail.runs.back().scores, whole.runs.back().scores);
+        EXPECT_EQ(tail.runs.back().place, 0u);
+        EXPECT_EQ(tail.runs.back().label(), c.newestTailOnlyLabel);
+    }
+}
+
+// 4 MB of line ends cost the old reader about 140 MB; read a line at a time, they cost a block.
+// A child process measures it, so that nothing else this program did counts.
+TEST_F(ResultsFileReadTest, ManyShortLinesCostNoMoreMemoryThanABlock) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer holds freed memory back";
+#endif
+    write(numberedRecords(1, 1) + std::string(4 << 20, '\n') + numberedRecords(2, 2));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const auto peakKiB = [] {
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            return usage.ru_maxrss;
+        };
+        const long before = peakKiB();
+        bool right = readRecords(file, patterns).runs.size() == 2;
+        // The tail has one run of the two: the whole file is read, keeping the last two.
+        right = right && readLastRecords(file, 2, patterns).runs.size() == 2;
+        _exit(right && peakKiB() - before < 16 * 1024 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(ResultsFileReadTest, AShortFileGivesWhatItHas) {

@@ -206,6 +206,18 @@ TEST_F(HistoryCommandTest, JsonListsTheRunsAndWhatWasSkipped) {
     EXPECT_TRUE(last["skipped"].empty());
 }
 
+// One date that no pattern reads, of 100 KB, is cut to its column and widens no row.
+TEST_F(HistoryCommandTest, ALongDateIsCutToItsColumn) {
+    std::ofstream(file, std::ios::binary | std::ios::app)
+        << record(std::string(100'000, '7') + " 14:05:09", 6100, 4100, 2100);
+    const Outcome outcome = run({file.string()}, {80, true});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    std::size_t widest = 0;
+    for (const std::string& line : lines(outcome.out)) widest = std::max(widest, characters(line));
+    EXPECT_LE(widest, 80u) << outcome.out;
+    EXPECT_NE(outcome.out.find(std::string(23, '7') + "…"), std::string::npos) << outcome.out;
+}
+
 TEST_F(HistoryCommandTest, TheDefaultIsQuorvelTxtInTheCurrentDirectory) {
     const fs::path saved = fs::current_path();
     fs::current_path(dir);

@@ -1,12 +1,17 @@
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "cli/terminal/OutputCharset.h"
 #include "cli/terminal/Progress.h"
+#include "cli/terminal/Terminal.h"
 #include "common/Quoted.h"
 
 // What the console prints for a person: the progress line, quoted arguments, the character set.
@@ -98,6 +103,39 @@ TEST(OutputCharset, TextIsConvertedEvenWhenACharacterArrivesInPieces) {
         }
         EXPECT_EQ(target.str(), c.expected) << c.charset << ": " << c.utf8;
     }
+}
+
+TEST(TerminalColumns, COLUMNSIsTakenUpToTheWidestTerminal) {
+    const int notATerminal = open("/dev/null", O_WRONLY);
+    ASSERT_GE(notATerminal, 0);
+    const char* saved = std::getenv("COLUMNS");
+    const std::string before = saved != nullptr ? saved : "";
+    const struct {
+        const char* columns;  // nullptr: unset
+        std::size_t width;
+    } cases[] = {
+        {"120", 120},
+        {"1000", 1000},
+        {"1001", 1000},
+        {"10000000000", 1000},
+        {"99999999999999999999999", 80},
+        {"0", 80},
+        {"wide", 80},
+        {nullptr, 80},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.columns != nullptr ? c.columns : "unset");
+        if (c.columns != nullptr)
+            setenv("COLUMNS", c.columns, 1);
+        else
+            unsetenv("COLUMNS");
+        EXPECT_EQ(terminalColumns(notATerminal), c.width);
+    }
+    if (saved != nullptr)
+        setenv("COLUMNS", before.c_str(), 1);
+    else
+        unsetenv("COLUMNS");
+    close(notATerminal);
 }
 
 }  // namespace

@@ -123,7 +123,31 @@ using ReadJson = nlohmann::json;
 // recursion and the memory of a document hurt.
 constexpr int kDeepestNesting = 64;
 
-struct TooDeep {};
+// Whether arrays and objects nest deeper than limit, brackets inside strings left out. A
+// closing bracket before its opening one is the parser's error at that byte, before anything
+// deeper is built, so counting the text gives the depth of all that the parser would take. A
+// scan, since the parser's callback that could count instead makes parsing four times slower.
+bool nestsDeeper(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
 
 // A value inside the document and where it is, so that an error can name the field.
 struct Field {
@@ -480,14 +504,11 @@ Result readResult(std::string_view text) {
     // Whatever the text holds ends as a ResultError: a number beyond a double, a nesting or a
     // string that memory cannot hold.
     try {
-        const ReadJson document =
-            ReadJson::parse(text, [](int depth, ReadJson::parse_event_t, const ReadJson&) {
-                if (depth > kDeepestNesting) throw TooDeep{};
-                return true;
-            });
+        if (nestsDeeper(text, kDeepestNesting))
+            throw ResultError("не результат: вложенность глубже " +
+                              std::to_string(kDeepestNesting));
+        const ReadJson document = ReadJson::parse(text);
         return readDocument({document, ""});
-    } catch (const TooDeep&) {
-        throw ResultError("не результат: вложенность глубже " + std::to_string(kDeepestNesting));
     } catch (const json::parse_error& error) {
         throw ResultError("не JSON: ошибка разбора в байте " + std::to_string(error.byte));
     } catch (const json::out_of_range&) {

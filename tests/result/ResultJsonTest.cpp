@@ -255,6 +255,9 @@ TEST(ResultJson, ReadsTheLargestValuesItCouldHaveWritten) {
     // Nesting where the reader looks for nothing is passed over, up to the deepest taken.
     const std::string deep = std::string(63, '[') + std::string(63, ']');
     EXPECT_EQ(readResult(withRun(kRun, R"("later": )" + deep + ", ")).runs.size(), 1u);
+    // Brackets inside a string, after an escaped quote, nest nothing.
+    const std::string text = R"("later": "\")" + std::string(100, '[') + R"(", )";
+    EXPECT_EQ(readResult(withRun(kRun, text)).runs.size(), 1u);
 }
 
 TEST(ResultJson, AFileThatCannotBeReadIsNamedByItsReason) {

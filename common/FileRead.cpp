@@ -1,12 +1,19 @@
 #include "common/FileRead.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <limits>
 
+#include "common/LockedFile.h"
+#include "common/SystemMessage.h"
+
 namespace {
+
+constexpr std::uint64_t kMebibyte = 1024 * 1024;
 
 // A pipe or a file of unknown length grows the text by this much a read.
 constexpr std::uint64_t kReadChunk = 65536;
@@ -43,4 +50,49 @@ int readRange(int fd, std::uint64_t offset, std::uint64_t count, std::string& by
                     [fd, offset](char* to, std::size_t size, std::uint64_t done) {
                         return ::pread(fd, to, size, static_cast<off_t>(offset + done));
                     });
+}
+
+std::string fileFailureText(FileFailure failure, int error, std::uint64_t limit) {
+    switch (failure) {
+        case FileFailure::OpenFailed:
+            return "не удалось открыть: " + systemMessage(error);
+        case FileFailure::NotRegularFile:
+            return "не обычный файл (каталог, канал или устройство)";
+        case FileFailure::ReadFailed:
+            return "не удалось прочитать: " + systemMessage(error);
+        case FileFailure::TooLarge:
+            return "больше " + std::to_string(limit / kMebibyte) + " МиБ";
+    }
+    return {};
+}
+
+std::string fileLine(std::string_view program, std::string_view path, std::string_view reason) {
+    std::string line(program);
+    line.append(": ").append(path).append(": ").append(reason);
+    return line;
+}
+
+std::string readRegularFile(const std::string& path, std::uint64_t limit, std::string& bytes) {
+    using Failure = OpenedRegularFile::Failure;
+    const OpenedRegularFile opened = openRegularFile(path, O_RDONLY);
+    switch (opened.failure) {
+        case Failure::None:
+            break;
+        case Failure::NotRegularFile:
+            return fileFailureText(FileFailure::NotRegularFile);
+        case Failure::OpenFailed:
+            return fileFailureText(FileFailure::OpenFailed, opened.error);
+        case Failure::StatFailed:
+            return fileFailureText(FileFailure::ReadFailed, opened.error);
+    }
+    struct stat status {};
+    if (fstat(opened.fd.get(), &status) != 0)
+        return fileFailureText(FileFailure::ReadFailed, errno);
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    // Refused before a byte is read: a sparse file of any length costs nothing.
+    if (size > limit) return fileFailureText(FileFailure::TooLarge, 0, limit);
+    // Only the size taken now is read, however much a writer adds meanwhile.
+    if (const int error = readRange(opened.fd.get(), 0, size, bytes))
+        return fileFailureText(FileFailure::ReadFailed, error);
+    return {};
 }

@@ -379,20 +379,20 @@ private:
     std::uint64_t size_ = 0;
 };
 
+// "FILE: REASON", in the words of every command that reads a file (common/FileRead.h).
 std::string readErrorText(RecordReadError::Code code, int error, const std::string& path) {
     using Code = RecordReadError::Code;
-    const std::string reason = error != 0 ? std::string(": ") + std::strerror(error) : "";
     switch (code) {
         case Code::OpenFailed:
-            return "не удаётся открыть «" + path + "»" + reason;
+            return path + ": " + fileFailureText(FileFailure::OpenFailed, error);
         case Code::NotRegularFile:
-            return "«" + path + "» — не обычный файл";
+            return path + ": " + fileFailureText(FileFailure::NotRegularFile);
         case Code::Busy:
-            return "«" + path + "» занят другой программой дольше двух секунд";
+            return path + ": занят другой программой дольше двух секунд";
         case Code::ReadFailed:
-            return "не удаётся прочитать «" + path + "»" + reason;
+            return path + ": " + fileFailureText(FileFailure::ReadFailed, error);
     }
-    return path + reason;
+    return path;
 }
 
 }  // namespace

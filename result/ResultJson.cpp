@@ -1,12 +1,12 @@
 #include "result/ResultJson.h"
 
-#include <cerrno>
+#include <cmath>
 #include <cstdint>
-#include <cstring>
+#include <limits>
+#include <new>
+#include <stdexcept>
 
-#include <fcntl.h>
-
-#include "common/FileDescriptor.h"
+#include "bench/BenchmarkRun.h"
 #include "common/FileRead.h"
 
 namespace {
@@ -130,9 +130,44 @@ json miscountObject(const Miscount& m) {
 
 // --- Reading ---
 
+// Read into std::map's objects, whose nodes stay where they are: an ordered object is a vector
+// that copies every value, recursively, each time it grows, which a deep enough value
+// followed by one more key turns into a stack overflow.
+using ReadJson = nlohmann::json;
+
+// Deeper than any result (a kernel's condition is at 6), far below where the parser's
+// recursion and the memory of a document hurt.
+constexpr int kDeepestNesting = 64;
+
+// Whether arrays and objects nest deeper than limit, brackets inside strings left out. A
+// closing bracket before its opening one is the parser's error at that byte, before anything
+// deeper is built, so counting the text gives the depth of all that the parser would take. A
+// scan, since the parser's callback that could count instead makes parsing four times slower.
+bool nestsDeeper(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 // A value inside the document and where it is, so that an error can name the field.
 struct Field {
-    const json& value;
+    const ReadJson& value;
     std::string path;
 
     bool has(const char* key) const {
@@ -159,18 +194,63 @@ std::string asText(const Field& f) {
 
 double asReal(const Field& f) {
     if (!f.value.is_number()) f.wrong("числом");
-    return f.value.get<double>();
+    const double value = f.value.get<double>();
+    if (!std::isfinite(value)) f.wrong("конечным числом");
+    return value;
+}
+
+double asRealIn(const Field& f, double lowest, double below, const char* expected) {
+    const double value = asReal(f);
+    if (!(value >= lowest && value < below)) f.wrong(expected);
+    return value;
+}
+
+// A whole number within [lowest, highest] of its type, named in the error.
+template <typename Whole>
+Whole asWhole(const Field& f, Whole lowest, Whole highest) {
+    if (!f.value.is_number_integer()) f.wrong("целым числом");
+    const auto outside = [&] {
+        f.wrong(("целым числом от " + std::to_string(lowest) + " до " + std::to_string(highest))
+                    .c_str());
+    };
+    // The parser keeps a number above the int64 range unsigned; reading it signed would wrap
+    // 2^64 - 1 to -1.
+    if (f.value.is_number_unsigned()) {
+        if (f.value.get<std::uint64_t>() > static_cast<std::uint64_t>(highest)) outside();
+        return static_cast<Whole>(f.value.get<std::uint64_t>());
+    }
+    const std::int64_t value = f.value.get<std::int64_t>();
+    if (value < static_cast<std::int64_t>(lowest) || value > static_cast<std::int64_t>(highest))
+        outside();
+    return static_cast<Whole>(value);
 }
 
 std::int64_t asInteger(const Field& f) {
-    if (!f.value.is_number_integer()) f.wrong("целым числом");
-    return f.value.get<std::int64_t>();
+    return asWhole(f, std::numeric_limits<std::int64_t>::min(),
+                   std::numeric_limits<std::int64_t>::max());
 }
 
 int asInt(const Field& f) {
-    const std::int64_t value = asInteger(f);
-    if (value < INT32_MIN || value > INT32_MAX) f.wrong("целым числом");
-    return static_cast<int>(value);
+    return asWhole(f, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+}
+
+// A score of this program is never negative: every kernel's time, rtime_u, carries a run
+// across midnight into the next day instead of reading -1, and the count is positive.
+std::int64_t asScore(const Field& f) {
+    return asWhole(f, std::int64_t{0}, std::numeric_limits<std::int64_t>::max());
+}
+
+// rtime_u's range: a time of day's difference, from 0 to just under a day.
+double asSeconds(const Field& f) {
+    return asRealIn(f, 0, 86400, "числом секунд от 0 до 86400");
+}
+
+// The workload factors a run is accepted at (BenchmarkRun).
+int asWorkload(const Field& f) {
+    const int k = asInt(f);
+    if (k != 2 && k != 10 && k != 50 && k != BenchmarkRun::kMaxWorkload)
+        f.wrong("одним из 2, 10, 50, 250");
+    return k;
 }
 
 bool asBool(const Field& f) {
@@ -194,7 +274,7 @@ Field object(const Field& f) {
 Scores readScores(const Field& f) {
     object(f);
     Scores scores{};
-    for (std::size_t i = 0; i < scores.size(); ++i) scores[i] = asInteger(f[kKernelNames[i].key]);
+    for (std::size_t i = 0; i < scores.size(); ++i) scores[i] = asScore(f[kKernelNames[i].key]);
     return scores;
 }
 
@@ -267,8 +347,8 @@ std::optional<LogOutcome> readLog(const Field& run) {
 SingleRun readRun(const Field& f) {
     object(f);
     SingleRun run;
-    run.k = asInt(f["k"]);
-    run.elapsedSeconds = asReal(f["elapsed_seconds"]);
+    run.k = asWorkload(f["k"]);
+    run.elapsedSeconds = asSeconds(f["elapsed_seconds"]);
     run.scores = readScores(f["scores"]);
     run.log = readLog(f);
     if (f.has("conditions")) run.conditions = readConditions(f["conditions"]);
@@ -286,7 +366,7 @@ auto readPerKernel(const Field& f, Read read) {
 }
 
 PartialScores readPartialScores(const Field& f) {
-    return readPerKernel(f, asInteger);
+    return readPerKernel(f, asScore);
 }
 
 Ratios readRatios(const Field& f) {
@@ -313,7 +393,7 @@ ThreadsRun readThreads(const Field& f) {
     object(f);
     ThreadsRun run;
     run.count = asInt(f["count"]);
-    run.k = asInt(f["k"]);
+    run.k = asWorkload(f["k"]);
     const Field perThread = f["per_thread"];
     if (!perThread.value.is_array()) perThread.wrong("массивом");
     for (std::size_t i = 0; i < perThread.value.size(); ++i) {
@@ -330,11 +410,19 @@ ThreadsRun readThreads(const Field& f) {
 
 Miscount readMiscount(const Field& f) {
     object(f);
-    return {asText(f["kernel"]), asInt(f["k"]), asReal(f["expected"]), asReal(f["counted"])};
+    return {asText(f["kernel"]), asWorkload(f["k"]), asReal(f["expected"]), asReal(f["counted"])};
 }
 
 Result readDocument(const Field& root) {
     if (!root.value.is_object()) throw ResultError("не результат: документ не объект JSON");
+    // A newer form may mean something else by the same fields: refused rather than misread.
+    if (root.has("schema_version")) {
+        const int schema = asWhole(root["schema_version"], 1, std::numeric_limits<int>::max());
+        if (schema > kResultSchemaVersion)
+            throw ResultError("схема результата версии " + std::to_string(schema) +
+                              " новее, чем знает эта программа (" +
+                              std::to_string(kResultSchemaVersion) + ")");
+    }
     Result result;
     result.version = asText(root["version"]);
     result.valid = maybe(root, "valid", asBool).value_or(true);
@@ -446,22 +534,43 @@ json toJson(const Result& result) {
 }
 
 Result readResult(std::string_view text) {
-    json document;
+    // Whatever the text holds ends as a ResultError: a number beyond a double, a nesting or a
+    // string that memory cannot hold.
     try {
-        document = json::parse(text);
+        if (nestsDeeper(text, kDeepestNesting))
+            throw ResultError("не результат: вложенность глубже " +
+                              std::to_string(kDeepestNesting));
+        const ReadJson document = ReadJson::parse(text);
+        return readDocument({document, ""});
     } catch (const json::parse_error& error) {
         throw ResultError("не JSON: ошибка разбора в байте " + std::to_string(error.byte));
+    } catch (const json::out_of_range&) {
+        // The parser's one: a number beyond the range of a double, such as 1e400.
+        throw ResultError("не результат: число за пределами чисел с плавающей точкой");
+    } catch (const json::exception&) {
+        throw ResultError("не результат: значение не того типа");
+    } catch (const std::bad_alloc&) {
+        throw ResultError("не хватило памяти, чтобы прочитать результат");
+    } catch (const std::length_error&) {
+        throw ResultError("не хватило памяти, чтобы прочитать результат");
     }
-    return readDocument({document, ""});
 }
 
 Result readResultFile(const std::filesystem::path& path) {
-    // POSIX calls, so that a directory or an unreadable file is named by its errno.
-    const FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid())
-        throw ResultError(std::string("не удалось открыть файл: ") + std::strerror(errno));
     std::string contents;
-    if (const int error = readToEnd(fd.get(), contents); error != 0)
-        throw ResultError(std::string("не удалось прочитать файл: ") + std::strerror(error));
+    std::string failure;
+    try {
+        failure = readRegularFile(path.string(), kResultFileLimit, contents);
+    } catch (const std::bad_alloc&) {
+        failure = "не хватило памяти, чтобы прочитать результат";
+    }
+    if (!failure.empty()) throw ResultError(failure);
     return readResult(contents);
+}
+
+Result readValidResultFile(const std::filesystem::path& path) {
+    Result result = readResultFile(path);
+    if (!result.valid)
+        throw ResultError("результат недействителен (valid: false), его оценки не в счёт");
+    return result;
 }

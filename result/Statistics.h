@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -30,9 +31,11 @@ double median(std::span<const double> values);
 // n = 5, 1 - 2 / 2^5 = 93.75 %).
 std::optional<std::pair<std::size_t, std::size_t>> medianIntervalRanks95(std::size_t n);
 
-// Whether a median is a whole score rather than halfway between two.
+// Whether a median is a whole score rather than halfway between two, and one that a 64-bit
+// integer holds, so that it may be converted to one: the median of scores near 2^63 is 2^63 as
+// a double, one past the largest int64, and converting that is undefined.
 inline bool isWhole(double median) {
-    return median == static_cast<double>(static_cast<std::int64_t>(median));
+    return median >= -0x1p63 && median < 0x1p63 && median == std::trunc(median);
 }
 
 // How far the first of several scores lies below the median of the others, as a share of that

@@ -1,25 +1,40 @@
 #include "ui/ChartCommand.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 
+#include "common/FileRead.h"
 #include "result/ResultJson.h"
 #include "ui/ChartPicture.h"
 #include "ui/CommandLine.h"
 
+namespace {
+
+// A bar is a whole score: a median halfway between two is rounded. The median of scores near
+// 2^63 is 2^63 as a double, beyond the int64 that a bar holds, and is held at the largest.
+std::int64_t barLength(double median) {
+    if (!std::isfinite(median) || median <= 0) return 0;
+    if (median >= 0x1p63) return std::numeric_limits<std::int64_t>::max();
+    return std::llround(median);
+}
+
+}  // namespace
+
 int drawChartCommand(const std::string& resultPath, const std::string& picturePath) {
     Result result;
     try {
-        result = readResultFile(resultPath);
+        result = readValidResultFile(resultPath);
     } catch (const ResultError& error) {
-        std::fprintf(stderr, "quorvel: %s: %s\n", resultPath.c_str(), error.what());
+        std::fprintf(stderr, "%s\n", fileLine("quorvel", resultPath, error.what()).c_str());
         return kExitUnreadable;
     }
 
     ChartContent content;
     const RunsSummary summary = summarizeRuns(result);
     for (std::size_t i = 0; i < content.own.size(); ++i) {
-        content.own[i] = std::llround(summary.scores[i].median);
+        content.own[i] = barLength(summary.scores[i].median);
         content.reference[i] = result.reference.scores[i];
     }
     content.referenceName = QString::fromStdString(result.reference.name);

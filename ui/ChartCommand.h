@@ -4,6 +4,7 @@
 
 // quorvel --chart RESULT.json OUT.png|OUT.svg: the chart of a result that quorvel-cli --json
 // wrote, your processor's bars at the medians of its runs, drawn without a window. Needs the
-// application object. Returns the exit status: 0 written, 5 when the result cannot be read
-// or the picture cannot be written; the reason goes to stderr in one line.
+// application object. Returns the exit status: 0 written, 5 when the result cannot be read,
+// is no result or is marked not valid (as compare refuses it), or the picture cannot be
+// written; the reason goes to stderr in one line.
 int drawChartCommand(const std::string& resultPath, const std::string& picturePath);

@@ -158,7 +158,8 @@ void ComparisonChart::showValues(const QString& title) {
     bars_->setLabelsVisible(true);
     bars_->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     bars_->setLabelsFormat(QStringLiteral("@value"));
-    bars_->setLabelsPrecision(15);  // whole scores, never in exponent form
+    // Whole scores, never in exponent form: an int64's 19 digits.
+    bars_->setLabelsPrecision(19);
     for (QBarSet* set : sets_) {
         set->setLabelFont(chartFont());
         set->setLabelColor(Qt::black);

@@ -10,6 +10,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/commands/CommandOptions.h"
 #include "cli/formats/NumberText.h"
+#include "common/FileRead.h"
 #include "common/ParseNumber.h"
 #include "common/Quoted.h"
 #include "common/TextColumns.h"
@@ -179,14 +180,9 @@ int runCompareCommand(int argc, char* argv[], const Console& console) {
     Result a, b;
     for (auto [path, result] : {std::pair{&options.pathA, &a}, std::pair{&options.pathB, &b}}) {
         try {
-            *result = readResultFile(*path);
+            *result = readValidResultFile(*path);
         } catch (const ResultError& error) {
-            console.err << "quorvel-cli compare: " << *path << ": " << error.what() << '\n';
-            return kExitUnreadableFile;
-        }
-        if (!result->valid) {
-            console.err << "quorvel-cli compare: " << *path
-                        << ": результат недействителен (valid: false), его оценки не сравнить\n";
+            console.err << fileLine("quorvel-cli compare", *path, error.what()) << '\n';
             return kExitUnreadableFile;
         }
     }

@@ -7,6 +7,7 @@
 #include "cli/commands/CommandOptions.h"
 #include "cli/formats/FleetFormats.h"
 #include "cli/terminal/OutputCharset.h"
+#include "common/FileRead.h"
 #include "result/Fleet.h"
 #include "result/ResultJson.h"
 
@@ -72,11 +73,7 @@ int runReportCommand(int argc, char* argv[], const Console& console, std::size_t
     std::vector<SkippedFile> skipped;
     for (const std::string& file : options.files) {
         try {
-            Result result = readResultFile(file);
-            if (!result.valid) {
-                skipped.push_back({file, "результат недействителен (valid: false)"});
-                continue;
-            }
+            Result result = readValidResultFile(file);
             std::string name = result.host && result.host->hostname ? *result.host->hostname : file;
             results.push_back({std::move(name), std::move(result)});
         } catch (const ResultError& error) {
@@ -84,7 +81,7 @@ int runReportCommand(int argc, char* argv[], const Console& console, std::size_t
         }
     }
     for (const SkippedFile& s : skipped)
-        console.err << "quorvel-cli report: " << s.file << ": " << s.reason << "; пропущен\n";
+        console.err << fileLine("quorvel-cli report", s.file, s.reason) << "; пропущен\n";
     if (results.empty()) {
         console.err << "quorvel-cli report: ни один файл не результат\n";
         return kExitUnreadableFile;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -14,7 +15,8 @@ inline std::string fixed(double value, int decimals) {
     return text;
 }
 
-// A median of an even count may fall halfway between two scores.
+// A median of an even count may fall halfway between two scores. Beyond the int64 range a
+// double is always whole, and is written whole too.
 inline std::string medianText(double value) {
-    return fixed(value, isWhole(value) ? 0 : 1);
+    return fixed(value, value == std::trunc(value) ? 0 : 1);
 }

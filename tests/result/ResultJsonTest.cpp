@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/TemporaryDirectory.h"
@@ -230,15 +232,127 @@ INSTANTIATE_TEST_SUITE_P(
                    "быть объектом"},
         NotAResult{R"({"version": 1})", "не результат: поле «version» должно быть строкой"}));
 
+// A result with one run whose fields are `run`, and `root` before the rest of the document.
+std::string withRun(const std::string& run, const std::string& root = "") {
+    return R"({)" + root + R"("version": "1", )" + kReference + R"(, "runs": [{)" + run + "}]}";
+}
+
+const std::string kScores = R"("scores": {"integer": 1, "double": 2, "real48": 3})";
+const std::string kRun = R"("k": 2, "elapsed_seconds": 1, )" + kScores;
+
+// What another machine, tool or hand may send; never read as something the program wrote.
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, NotAResultTest,
+    testing::Values(
+        NotAResult{withRun(R"("k": 2, "elapsed_seconds": 1e400, )" + kScores),
+                   "не результат: число за пределами чисел с плавающей точкой"},
+        NotAResult{withRun(R"("k": 2, "elapsed_seconds": -1e400, )" + kScores),
+                   "не результат: число за пределами чисел с плавающей точкой"},
+        NotAResult{withRun(R"("k": 2, "elapsed_seconds": 1,
+                       "scores": {"integer": 18446744073709551615, "double": 2, "real48": 3})"),
+                   "не результат: поле «runs[0].scores.integer» должно быть целым числом от 0 до "
+                   "9223372036854775807"},
+        NotAResult{withRun(R"("k": 2, "elapsed_seconds": 1,
+                              "scores": {"integer": 1, "double": -5, "real48": 3})"),
+                   "не результат: поле «runs[0].scores.double» должно быть целым числом от 0 до "
+                   "9223372036854775807"},
+        // rtime_u never reads a negative time, so not even k = 250 makes a negative score.
+        NotAResult{withRun(R"("k": 250, "elapsed_seconds": 1,
+                              "scores": {"integer": 1, "double": -5, "real48": 3})"),
+                   "не результат: поле «runs[0].scores.double» должно быть целым числом от 0 до "
+                   "9223372036854775807"},
+        NotAResult{std::string(R"({"version": "1", "reference": {"name": "x", "scores":
+                       {"integer": 18446744073709551615, "double": 2, "real48": 3}},
+                       "runs": [{)") +
+                       kRun + "}]}",
+                   "не результат: поле «reference.scores.integer» должно быть целым числом от 0 "
+                   "до 9223372036854775807"},
+        NotAResult{withRun(R"("k": 3, "elapsed_seconds": 1, )" + kScores),
+                   "не результат: поле «runs[0].k» должно быть одним из 2, 10, 50, 250"},
+        NotAResult{withRun(R"("k": 18446744073709551615, "elapsed_seconds": 1, )" + kScores),
+                   "не результат: поле «runs[0].k» должно быть целым числом от -2147483648 до "
+                   "2147483647"},
+        // Two such times would make an infinite median.
+        NotAResult{withRun(R"("k": 2, "elapsed_seconds": 1.7e308, )" + kScores),
+                   "не результат: поле «runs[0].elapsed_seconds» должно быть числом секунд от 0 "
+                   "до 86400"},
+        NotAResult{withRun(R"("k": 2, "elapsed_seconds": -1, )" + kScores),
+                   "не результат: поле «runs[0].elapsed_seconds» должно быть числом секунд от 0 "
+                   "до 86400"},
+        NotAResult{withRun(kRun, R"("schema_version": 99, )"),
+                   "схема результата версии 99 новее, чем знает эта программа (1)"},
+        NotAResult{withRun(kRun, R"("schema_version": "1", )"),
+                   "не результат: поле «schema_version» должно быть целым числом"},
+        NotAResult{withRun(kRun, R"("valid": "yes", )"),
+                   "не результат: поле «valid» должно быть true или false"},
+        NotAResult{withRun(R"("k": 2, "elapsed_seconds": 1, "scores": [1, 2, 3])"),
+                   "не результат: поле «runs[0].scores» должно быть объектом"},
+        NotAResult{withRun(R"("k": "2", "elapsed_seconds": 1, )" + kScores),
+                   "не результат: поле «runs[0].k» должно быть целым числом"},
+        NotAResult{std::string(100000, '[') + std::string(100000, ']'),
+                   "не результат: вложенность глубже 64"},
+        // Deep, and followed by more: once a stack overflow in copying the document.
+        NotAResult{withRun(kRun, R"("later": )" + std::string(100000, '[') +
+                                     std::string(100000, ']') + ", "),
+                   "не результат: вложенность глубже 64"}));
+
+// The edges that a result may hold: the largest score and the longest time of a run.
+TEST(ResultJson, ReadsTheLargestValuesItCouldHaveWritten) {
+    const Result r = readResult(withRun(R"("k": 250, "elapsed_seconds": 86399.999,
+        "scores": {"integer": 9223372036854775807, "double": 0, "real48": 3})"));
+    EXPECT_EQ(r.runs[0].scores[0], INT64_MAX);
+    EXPECT_EQ(r.runs[0].k, 250);
+    // A median at 2^63 as a double is written as a number, never converted to an int64.
+    EXPECT_EQ(toJson(r)["scores"]["integer"].get<double>(), 0x1p63);
+    // Nesting where the reader looks for nothing is passed over, up to the deepest taken.
+    const std::string deep = std::string(63, '[') + std::string(63, ']');
+    EXPECT_EQ(readResult(withRun(kRun, R"("later": )" + deep + ", ")).runs.size(), 1u);
+    // Brackets inside a string, after an escaped quote, nest nothing.
+    const std::string text = R"("later": "\")" + std::string(100, '[') + R"(", )";
+    EXPECT_EQ(readResult(withRun(kRun, text)).runs.size(), 1u);
+}
+
 TEST(ResultJson, AFileThatCannotBeReadIsNamedByItsReason) {
     const TemporaryDirectory dir;
-    EXPECT_THROW(readResultFile(dir.path() / "no-such-quorvel-result.json"), ResultError);
+    const std::filesystem::path fifo = dir.path() / "fifo.json";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Sparse: above the limit without a byte on the disk.
+    const std::filesystem::path large = dir.path() / "large.json";
+    std::ofstream(large) << "{";
+    std::filesystem::resize_file(large, kResultFileLimit + 1);
+    const struct {
+        std::filesystem::path path;
+        std::string reason;
+    } cases[] = {
+        {dir.path() / "no-such-quorvel-result.json", "не удалось открыть: "},
+        {dir.path(), "не обычный файл"},
+        {fifo, "не обычный файл"},
+        {"/dev/zero", "не обычный файл"},
+        {"/dev/urandom", "не обычный файл"},
+        {large, "больше 512 МиБ"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        try {
+            readResultFile(c.path);
+            ADD_FAILURE() << "read";
+        } catch (const ResultError& error) {
+            EXPECT_TRUE(std::string(error.what()).starts_with(c.reason)) << error.what();
+        }
+    }
+}
+
+TEST(ResultJson, AResultMarkedNotValidIsReadButNotTakenAsValid) {
+    const TemporaryDirectory dir;
+    const std::filesystem::path path = dir.path() / "invalid.json";
+    std::ofstream(path) << withRun(kRun, R"("valid": false, )");
+    EXPECT_FALSE(readResultFile(path).valid);
     try {
-        readResultFile(dir.path());
-        FAIL() << "a directory was read";
+        readValidResultFile(path);
+        FAIL() << "taken as valid";
     } catch (const ResultError& error) {
-        EXPECT_TRUE(std::string(error.what()).starts_with("не удалось прочитать файл: "))
-            << error.what();
+        EXPECT_EQ(std::string(error.what()),
+                  "результат недействителен (valid: false), его оценки не в счёт");
     }
 }
 

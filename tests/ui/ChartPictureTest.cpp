@@ -30,7 +30,7 @@ const ChartContent kContent{{12807, 4284, 1623}, {654, 336, 67}, QStringLiteral(
 
 // A bar's value as the chart writes it beside the bar, in the chart's locale.
 QString valueText(std::int64_t value) {
-    return QLocale::system().toString(static_cast<double>(value), 'g', 15);
+    return QLocale::system().toString(static_cast<double>(value), 'g', 19);
 }
 
 QString readText(const QString& path) {
@@ -149,6 +149,57 @@ TEST_F(ChartPicture, TheCommandLineDrawsAResultAndExitsZeroTwoOrFive) {
     expectChartTexts(
         path("out.svg"),
         {{6100, 4050, 2050}, {2978, 2313, 196}, QStringLiteral("Intel Pentium4 3000 HT")});
+}
+
+// A result of one run with these scores, `root` before the rest of the document.
+QByteArray oneRun(const char* scores, const char* root = "") {
+    return QByteArray(R"({)") + root + R"("version": "1.0.1.3", "reference": {"name": "x",
+        "scores": {"integer": 654, "double": 336, "real48": 67}},
+        "runs": [{"k": 10, "elapsed_seconds": 1.2, "scores": )" +
+           scores + "}]}";
+}
+
+TEST_F(ChartPicture, WhatCompareRefusesIsNotDrawnAndIsOneLineExitFive) {
+    const auto write = [this](const char* name, const QByteArray& contents) {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+        return path(name).toStdString();
+    };
+    const char* const good = R"({"integer": 1, "double": 2, "real48": 3})";
+    const std::string cases[] = {
+        write("overflow.json", oneRun(R"({"integer": 1e400, "double": 2, "real48": 3})")),
+        write("wrapped.json",
+              oneRun(R"({"integer": 18446744073709551615, "double": 2, "real48": 3})")),
+        write("invalid.json", oneRun(good, R"("valid": false, )")),
+        write("newer.json", oneRun(good, R"("schema_version": 99, )")),
+        "/dev/zero",
+        dir.path().toStdString(),
+    };
+    for (const std::string& result : cases) {
+        SCOPED_TRACE(result);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(drawChartCommand(result, path("out.png").toStdString()), kExitUnreadable);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(err.starts_with("quorvel: " + result + ": ")) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_FALSE(QFile::exists(path("out.png")));
+    }
+}
+
+// Scores at the top of the int64 range have medians of 2^63 as doubles: their bars are drawn
+// and labelled whole, at the largest length a bar holds.
+TEST_F(ChartPicture, TheLargestScoresAreDrawnAndLabelledWhole) {
+    {
+        QFile file(path("largest.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(oneRun(R"({"integer": 9223372036854775807, "double": 2, "real48": 3})"));
+    }
+    ASSERT_EQ(drawChartCommand(path("largest.json").toStdString(), path("out.svg").toStdString()),
+              kExitNormally);
+    const QStringList texts = svgTexts(readText(path("out.svg")));
+    EXPECT_TRUE(texts.contains(valueText(INT64_MAX))) << texts.join('|').toStdString();
+    EXPECT_FALSE(texts.join(' ').contains(QStringLiteral("e+"))) << texts.join('|').toStdString();
 }
 
 using ChartMenu = FormsTest;

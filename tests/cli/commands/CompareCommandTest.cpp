@@ -6,9 +6,14 @@
 #include <sstream>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include <cstdint>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "result/ResultJson.h"
 #include "tests/support/TemporaryDirectory.h"
 
 // quorvel-cli compare driven in this process on result files in a temporary directory.
@@ -206,6 +211,16 @@ TEST_F(CompareCommandTest, SaysWhatItComparesAndWhatMayDistortIt) {
 
 TEST_F(CompareCommandTest, AFileThatIsNoResultIsOneLineAndExitFive) {
     const std::string good = file("good.json", result({1, 2, 3, 4, 5}));
+    const std::string fifo = (dir / "fifo.json").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string large = file("large.json", "{");
+    fs::resize_file(large, kResultFileLimit + 1);
+    std::string text = result({1, 2, 3});
+    const std::string overflowing =
+        file("overflow.json", text.replace(text.find("1.5"), 3, "1e400"));
+    auto json = nlohmann::json::parse(result({1, 2, 3}));
+    json["schema_version"] = 99;
+    const std::string newer = file("newer.json", json.dump());
     const struct {
         const char* name;
         std::string path;
@@ -215,7 +230,13 @@ TEST_F(CompareCommandTest, AFileThatIsNoResultIsOneLineAndExitFive) {
         {"not JSON", file("text.json", "Тест выполнен"), "не JSON"},
         {"JSON but no result", file("other.json", R"({"runs": []})"), "не результат"},
         {"no valid result", file("invalid.json", result({1, 2, 3}, false)), "недействителен"},
-        {"a directory", dir.string(), ""},
+        {"a directory", dir.string(), "не обычный файл"},
+        // Would hang, or fill the memory, if read.
+        {"a FIFO", fifo, "не обычный файл"},
+        {"a device", "/dev/zero", "не обычный файл"},
+        {"too large", large, "больше 512 МиБ"},
+        {"a number beyond a double", overflowing, "за пределами"},
+        {"a newer schema", newer, "версии 99 новее"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,6 +251,17 @@ TEST_F(CompareCommandTest, AFileThatIsNoResultIsOneLineAndExitFive) {
             EXPECT_NE(outcome.err.find(c.says), std::string::npos) << outcome.err;
         }
     }
+}
+
+// The largest scores a result may hold: their medians are 2^63 as doubles, shown whole.
+TEST_F(CompareCommandTest, TheLargestScoresAreComparedAndShownWhole) {
+    auto json = nlohmann::json::parse(result({1}));
+    json["runs"][0]["scores"]["integer"] = INT64_MAX;
+    const std::string largest = file("largest.json", json.dump());
+    const Outcome outcome = run({largest, largest});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("9223372036854775808"), std::string::npos) << outcome.out;
+    EXPECT_EQ(outcome.out.find("-9"), std::string::npos) << outcome.out;
 }
 
 TEST_F(CompareCommandTest, ABadCommandLineIsExitTwo) {

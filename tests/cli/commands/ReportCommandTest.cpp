@@ -5,6 +5,8 @@
 #include <sstream>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -194,12 +196,37 @@ TEST_F(ReportCommandTest, JsonGivesTheSameData) {
     EXPECT_EQ(report["skipped"][0]["file"], files[3]);
 }
 
+// A fleet's files come from many machines: one that would stop a reader, or is no result of
+// this program, is named once and the others are reported.
+TEST_F(ReportCommandTest, EachBadFileAmongGoodOnesIsOneLineAndSkipped) {
+    const std::string model = "AMD EPYC 7B13";
+    const std::string fifo = (dir_ / "fifo.json").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string overflowing = result("web-9", model, 1);
+    overflowing.replace(overflowing.find("1.5"), 3, "1e400");
+    std::string wrapped = result("web-8", model, 1);
+    wrapped.replace(wrapped.find(":1,"), 3, ":18446744073709551615,");
+    const std::vector<std::string> bad = {fifo, "/dev/zero", file("n.json", overflowing),
+                                          file("w.json", wrapped)};
+    const Outcome o = run({file("1.json", result("web-1", model, 10000)), bad[0], bad[1], bad[2],
+                           bad[3], file("2.json", result("web-2", model, 9000))});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("web-1"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("web-2"), std::string::npos) << o.out;
+    const auto errors = lines(o.err);
+    ASSERT_EQ(errors.size(), bad.size()) << o.err;
+    for (std::size_t i = 0; i < bad.size(); ++i) {
+        EXPECT_TRUE(errors[i].starts_with("quorvel-cli report: " + bad[i] + ": ")) << errors[i];
+        EXPECT_TRUE(errors[i].ends_with("; пропущен")) << errors[i];
+    }
+}
+
 TEST_F(ReportCommandTest, NoResultAtAllIsStatusFive) {
     const Outcome o = run({file("a.txt", "{}"), (dir_ / "missing.json").string()});
     EXPECT_EQ(o.status, 5);
     EXPECT_EQ(o.out, "");
     EXPECT_NE(o.err.find("a.txt: не результат"), std::string::npos) << o.err;
-    EXPECT_NE(o.err.find("missing.json: не удалось открыть файл"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("missing.json: не удалось открыть: "), std::string::npos) << o.err;
     EXPECT_NE(o.err.find("ни один файл не результат"), std::string::npos) << o.err;
     EXPECT_EQ(run({}).status, 2);
     EXPECT_EQ(run({"--bogus", "x.json"}).status, 2);

@@ -1,6 +1,7 @@
 #include "common/AtomicFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,16 +15,43 @@ namespace {
 
 // In Russian, as the results file's reasons are, with the system's own message.
 // error is the errno at the call unless given.
-std::string reason(const char* what, int error = errno) {
-    return std::string(what) + ": " + systemMessage(error);
+AtomicWrite failed(const char* what, int error = errno) {
+    return {AtomicWrite::Failed, std::string(what) + ": " + systemMessage(error)};
+}
+
+// What a file that is not regular is, in the words of the refusal.
+const char* kindOf(mode_t mode) {
+    if (S_ISLNK(mode)) return "символьная ссылка";
+    if (S_ISDIR(mode)) return "каталог";
+    if (S_ISFIFO(mode)) return "именованный канал";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "устройство";
+    if (S_ISSOCK(mode)) return "сокет";
+    return "не обычный файл";
 }
 
 }  // namespace
 
-std::string writeFileAtomically(const std::filesystem::path& path, const std::string& contents) {
+AtomicWrite writeFileAtomically(const std::filesystem::path& path, const std::string& contents) {
+    // The name itself, not what it may point to: a link is refused, never followed. Between
+    // this look and the rename another entry may take the name; rename(2) replaces the
+    // directory entry as it then is and never follows a link there, so a link planted in
+    // between is replaced, and what it points to is untouched. A FIFO or a device is never
+    // opened, so none can block the write or receive it. (In a sticky directory such as /tmp
+    // anyone but root fails to rename over another user's entry, and the write fails.)
+    struct stat target {};
+    if (::lstat(path.c_str(), &target) == 0) {
+        if (!S_ISREG(target.st_mode))
+            return {AtomicWrite::Refused,
+                    std::string("заменяется только обычный файл, а это ") + kindOf(target.st_mode)};
+    } else if (errno != ENOENT) {
+        return failed("не удалось узнать, что это за файл");
+    }
+
     const std::filesystem::path directory =
         path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    // A hidden name of our own, created exclusively, with the permissions a new file would get.
+    // A hidden name of our own, created exclusively (O_EXCL fails on any entry of that name, a
+    // dangling link included; O_NOFOLLOW says so once more), with the permissions a new file
+    // would get.
     std::random_device seed;
     std::filesystem::path temporary;
     int fd = -1;
@@ -32,23 +60,23 @@ std::string writeFileAtomically(const std::filesystem::path& path, const std::st
         name.append(path.filename().string()).append(1, '.');
         name.append(std::to_string(seed())).append(".tmp");
         temporary = directory / name;
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
-            return reason("не удалось создать временный файл рядом с ним");
+            return failed("не удалось создать временный файл рядом с ним");
     }
-    if (fd < 0) return reason("не удалось создать временный файл рядом с ним");
+    if (fd < 0) return failed("не удалось создать временный файл рядом с ним");
     FileDescriptor file(fd);
 
-    std::string failure;
+    AtomicWrite failure;
     if (const int error = writeAll(file.get(), contents); error != 0)
-        failure = reason("не удалось записать", error == kShortWrite ? EIO : error);
+        failure = failed("не удалось записать", error == kShortWrite ? EIO : error);
     else if (::fsync(file.get()) != 0)
-        failure = reason("не удалось сбросить на диск");
+        failure = failed("не удалось сбросить на диск");
     else if (::close(file.release()) != 0)
-        failure = reason("не удалось закрыть");
+        failure = failed("не удалось закрыть");
     else if (::rename(temporary.c_str(), path.c_str()) != 0)
-        failure = reason("не удалось заменить им файл");
-    if (!failure.empty()) {
+        failure = failed("не удалось заменить им файл");
+    if (!failure.written()) {
         ::unlink(temporary.c_str());
         return failure;
     }

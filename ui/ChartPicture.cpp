@@ -1,13 +1,18 @@
 #include "ui/ChartPicture.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QChartView>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
+#include <string>
+
+#include "common/AtomicFile.h"
 #include "ui/ComparisonChart.h"
 
 namespace {
@@ -47,11 +52,15 @@ QString saveChartPicture(const ChartContent& content, const QString& path) {
     view.grab();
     QCoreApplication::sendPostedEvents();
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return failure(path, file.errorString());
+    // Drawn into memory, then written as the console writes --output: beside the file and
+    // renamed over it, a link or a device at the name refused (QSaveFile would write through
+    // a link to its target, and turn a FIFO or a device into a file).
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     if (isSvg(path)) {
         QSvgGenerator generator;
-        generator.setOutputDevice(&file);
+        generator.setOutputDevice(&buffer);
         generator.setSize(QSize(kPictureWidth, kPictureHeight));
         generator.setViewBox(QRect(0, 0, kPictureWidth, kPictureHeight));
         generator.setTitle(QStringLiteral("Quorvel"));
@@ -65,8 +74,13 @@ QString saveChartPicture(const ChartContent& content, const QString& path) {
             QPainter painter(&image);
             view.render(&painter);
         }
-        if (!image.save(&file, "PNG")) return failure(path, file.errorString());
+        if (!image.save(&buffer, "PNG"))
+            return failure(path, QStringLiteral("не удалось сжать PNG"));
     }
-    if (!file.commit()) return failure(path, file.errorString());
+    const QByteArray name = QFile::encodeName(path);
+    const AtomicWrite write =
+        writeFileAtomically(std::string(name.constData(), static_cast<std::size_t>(name.size())),
+                            std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (!write.written()) return failure(path, QString::fromStdString(write.reason));
     return {};
 }

@@ -20,6 +20,8 @@ struct ChartContent {
 // Whether the file name ends in ".png" or ".svg", in any case: the picture's format.
 bool isPictureName(const QString& path);
 
-// Writes the picture whole or not at all (through a temporary file beside it). Returns the
-// reason in Russian when nothing was written, an empty text when it was.
+// Writes the picture whole or not at all (through a temporary file beside it, renamed over
+// path), and only over a regular file: a symbolic link, a device or a FIFO at path is refused
+// and left as it is. Returns the reason in Russian when nothing was written, an empty text when
+// it was.
 QString saveChartPicture(const ChartContent& content, const QString& path);

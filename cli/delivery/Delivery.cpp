@@ -18,18 +18,19 @@
 namespace {
 
 // A place the result goes to, written in the format that the place reads. One that cannot
-// take it says why on err.
+// take it says why on err; take returns false when the result is lost there rather than
+// merely not written (the exit status says so).
 class Destination {
 public:
     virtual ~Destination() = default;
-    virtual void take(const std::string& text, const Console& console) const = 0;
+    virtual bool take(const std::string& text, const Console& console) const = 0;
 };
 
 class StandardOutput : public Destination {
 public:
     // utf8: for programs, which read UTF-8 whatever the terminal's character set.
     explicit StandardOutput(bool utf8) : utf8_(utf8) {}
-    void take(const std::string& text, const Console& console) const override {
+    bool take(const std::string& text, const Console& console) const override {
         if (utf8_) {
             const UnconvertedOutput unconverted(console.out);
             console.out << text;
@@ -37,6 +38,7 @@ public:
             console.out << text;
         }
         console.out.flush();
+        return static_cast<bool>(console.out);
     }
 
 private:
@@ -46,10 +48,23 @@ private:
 class OutputFile : public Destination {
 public:
     explicit OutputFile(std::string path) : path_(std::move(path)) {}
-    void take(const std::string& text, const Console& console) const override {
-        if (const std::string why = writeFileAtomically(path_, text); !why.empty())
-            console.err << "quorvel-cli: предупреждение: результат не записан в " << path_ << ": "
-                        << why << '\n';
+    bool take(const std::string& text, const Console& console) const override {
+        const AtomicWrite write = writeFileAtomically(path_, text);
+        switch (write.outcome) {
+            case AtomicWrite::Written:
+                break;
+            case AtomicWrite::Failed:
+                console.err << "quorvel-cli: предупреждение: результат не записан в " << path_
+                            << ": " << write.reason << '\n';
+                break;
+            case AtomicWrite::Refused:
+                // Not a warning: a name that is a link, a device or a FIFO is a mistake or a
+                // trap, and a script must not take the result for kept.
+                console.err << "quorvel-cli: результат не записан в " << path_ << ": "
+                            << write.reason << '\n';
+                return false;
+        }
+        return true;
     }
 
 private:
@@ -60,10 +75,11 @@ class Pushgateway : public Destination {
 public:
     Pushgateway(std::string url, std::string instance)
         : url_(std::move(url)), instance_(std::move(instance)) {}
-    void take(const std::string& text, const Console& console) const override {
+    bool take(const std::string& text, const Console& console) const override {
         if (const std::string why = pushMetrics(url_, instance_, text); !why.empty())
             console.err << "quorvel-cli: предупреждение: результат не отправлен в "
                         << pushGroupUrl(url_, instance_) << ": " << why << '\n';
+        return true;
     }
 
 private:
@@ -121,7 +137,8 @@ std::vector<Delivery> deliveries(const CliOptions& options, const Result& result
 }  // namespace
 
 bool deliverResult(const CliOptions& options, const Result& result, const Console& console) {
+    bool kept = true;
     for (const Delivery& target : deliveries(options, result))
-        target.destination->take(target.format(result), console);
-    return static_cast<bool>(console.out);
+        kept = target.destination->take(target.format(result), console) && kept;
+    return kept;
 }

@@ -107,6 +107,7 @@ int endOnFailure(const CliOptions& options, Result& result, const Console& conso
 
 int deliverFinished(const CliOptions& options, const Result& result, const Console& console,
                     int status) {
-    deliverResult(options, result, console);
-    return printedStatus(console, status);
+    const bool kept = deliverResult(options, result, console);
+    const int printed = printedStatus(console, status);
+    return kept ? printed : kExitOutputLost;
 }

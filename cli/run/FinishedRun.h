@@ -40,6 +40,6 @@ int endOnFailure(const CliOptions& options, Result& result, const Console& conso
                  std::string_view unfinished, const std::function<int()>& runs);
 
 // Prints result as the options ask (Delivery.h): status, or kExitOutputLost when standard
-// output could not take it.
+// output could not take it or --output was refused.
 int deliverFinished(const CliOptions& options, const Result& result, const Console& console,
                     int status);

@@ -1,5 +1,6 @@
 #include "common/AtomicFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,32 +34,72 @@ protected:
 TEST_F(AtomicFileTest, CreatesAndReplacesLeavingNothingElse) {
     const fs::path file = dir_ / "result.json";
     const mode_t mask = umask(022);
-    EXPECT_EQ(writeFileAtomically(file, "first\n"), "");
+    EXPECT_TRUE(writeFileAtomically(file, "first\n").written());
     umask(mask);
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                   fs::perms::others_read);
-    EXPECT_EQ(writeFileAtomically(file, "second\n"), "");
+    EXPECT_TRUE(writeFileAtomically(file, "second\n").written());
     EXPECT_EQ(read(file), "second\n");
     EXPECT_EQ(entries(), 1u);
 }
 
 TEST_F(AtomicFileTest, FailureNamesTheReasonAndLeavesTheOldFile) {
     const fs::path file = dir_ / "result.json";
-    ASSERT_EQ(writeFileAtomically(file, "old\n"), "");
-    fs::create_directory(dir_ / "taken");
+    ASSERT_TRUE(writeFileAtomically(file, "old\n").written());
 
-    EXPECT_NE(writeFileAtomically(dir_ / "missing" / "result.json", "x").find("No such file"),
-              std::string::npos);
-    // A directory in the way: written beside it, then the rename fails and the copy goes.
-    EXPECT_NE(writeFileAtomically(dir_ / "taken", "x").find("не удалось заменить им файл"),
-              std::string::npos);
-    EXPECT_EQ(entries(), 2u);
+    const AtomicWrite missing = writeFileAtomically(dir_ / "missing" / "result.json", "x");
+    EXPECT_EQ(missing.outcome, AtomicWrite::Failed);
+    EXPECT_NE(missing.reason.find("No such file"), std::string::npos) << missing.reason;
+    EXPECT_EQ(entries(), 1u);
     if (geteuid() != 0) {  // root writes into a read-only directory all the same
         fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-        EXPECT_NE(writeFileAtomically(file, "new\n").find("Permission denied"), std::string::npos);
+        const AtomicWrite denied = writeFileAtomically(file, "new\n");
+        EXPECT_EQ(denied.outcome, AtomicWrite::Failed);
+        EXPECT_NE(denied.reason.find("Permission denied"), std::string::npos) << denied.reason;
     }
     EXPECT_EQ(read(file), "old\n");
+}
+
+// Only a regular file is replaced: whatever else holds the name is left as it was, and nothing
+// is written anywhere, neither through a link nor into a FIFO (which would block an open).
+TEST_F(AtomicFileTest, RefusesWhatIsNotARegularFileAndLeavesItAsItWas) {
+    const fs::path victim = dir_ / "victim";
+    ASSERT_TRUE(writeFileAtomically(victim, "root's own\n").written());
+    fs::create_symlink(victim, dir_ / "link");
+    fs::create_symlink(dir_ / "nowhere", dir_ / "dangling");
+    fs::create_directory(dir_ / "directory");
+    ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+
+    const struct {
+        fs::path path;
+        fs::file_type type;
+        const char* kind;
+    } cases[] = {
+        {dir_ / "link", fs::file_type::symlink, "символьная ссылка"},
+        {dir_ / "dangling", fs::file_type::symlink, "символьная ссылка"},
+        {dir_ / "directory", fs::file_type::directory, "каталог"},
+        {dir_ / "fifo", fs::file_type::fifo, "именованный канал"},
+        {"/dev/null", fs::file_type::character, "устройство"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        const AtomicWrite write = writeFileAtomically(c.path, "planted\n");
+        EXPECT_EQ(write.outcome, AtomicWrite::Refused);
+        EXPECT_EQ(write.reason, std::string("заменяется только обычный файл, а это ") + c.kind);
+        EXPECT_EQ(fs::symlink_status(c.path).type(), c.type);
+    }
+    EXPECT_EQ(fs::read_symlink(dir_ / "link"), victim);
+    EXPECT_EQ(read(victim), "root's own\n");
+    EXPECT_FALSE(fs::exists(symlink_status(dir_ / "nowhere")));
+    EXPECT_TRUE(fs::is_empty(dir_ / "directory"));
+    // Nothing went into the FIFO: a reader that does not wait finds it empty.
+    const int fifo = ::open((dir_ / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fifo, 0);
+    char byte = 0;
+    EXPECT_EQ(::read(fifo, &byte, 1), 0);
+    ::close(fifo);
+    EXPECT_EQ(entries(), 5u);  // no temporary file left beside them
 }
 
 }  // namespace

@@ -63,5 +63,17 @@ if [[ -n $quorvel ]]; then
     expect_status "--chart into no directory" 5 "$quorvel" --chart a.json no/x.png
     expect_status "--chart to a JPEG" 2 "$quorvel" --chart a.json x.jpg
     [[ ! -e x.png && ! -e x.jpg ]] || fail "a failed --chart left a picture"
+    # Only a regular file is replaced: a link keeps pointing where it did, its target untouched,
+    # and a FIFO stays a FIFO (timeout would end a write that blocked on it).
+    echo kept >victim
+    ln -s victim link.png
+    mkfifo pipe.svg
+    expect_status "--chart onto a link" 5 "$quorvel" --chart a.json link.png
+    [[ $(wc -l <"$scratch/err") -eq 1 && $err == *'символьная ссылка'* ]] || fail "link: $err"
+    expect_status "--chart onto a FIFO" 5 "$quorvel" --chart a.json pipe.svg
+    [[ -L link.png && $(readlink link.png) == victim && $(<victim) == kept && -p pipe.svg ]] ||
+        fail "--chart wrote through a link or over a FIFO"
+    expect_status "--chart over its own picture" 0 "$quorvel" --chart a.json chart.png
+    [[ -f chart.png && ! -L chart.png ]] || fail "chart.png is no longer a file"
 fi
 echo "history, compare and --chart answered with their exit statuses"

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QChartView>
@@ -7,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -93,6 +96,40 @@ TEST_F(ChartPicture, APictureThatCannotBeWrittenSaysWhyAndLeavesNothing) {
     EXPECT_TRUE(failure.startsWith(QStringLiteral("не удалось записать рисунок «")))
         << failure.toStdString();
     EXPECT_FALSE(QFile::exists(path("missing")));
+}
+
+// The picture replaces a regular file and nothing else: not what a link points to (a link
+// that another user planted must not make us overwrite a file of ours), nor a FIFO.
+TEST_F(ChartPicture, APictureGoesOverARegularFileButNotThroughALinkOrIntoAFifo) {
+    {
+        QFile victim(path("victim"));
+        ASSERT_TRUE(victim.open(QIODevice::WriteOnly));
+        victim.write("kept\n");
+    }
+    ASSERT_TRUE(QFile::link(path("victim"), path("link.png")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo.svg")).constData(), 0600), 0);
+    for (const char* name : {"link.png", "fifo.svg"}) {
+        SCOPED_TRACE(name);
+        const QString failure = saveChartPicture(kContent, path(name));
+        EXPECT_TRUE(failure.startsWith(
+            QStringLiteral(
+                "не удалось записать рисунок «%1»: заменяется только обычный файл, а это ")
+                .arg(path(name))))
+            << failure.toStdString();
+    }
+    EXPECT_EQ(QFileInfo(path("link.png")).symLinkTarget(), path("victim"));
+    EXPECT_EQ(readText(path("victim")), QStringLiteral("kept\n"));
+    struct stat fifo {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path("fifo.svg")).constData(), &fifo), 0);
+    EXPECT_TRUE(S_ISFIFO(fifo.st_mode));
+    EXPECT_EQ(QDir(dir.path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                  .size(),
+              3);
+
+    // Over the victim itself, a regular file, the picture goes in its place.
+    ASSERT_EQ(saveChartPicture(kContent, path("victim")), QString());
+    EXPECT_FALSE(QFileInfo(path("victim")).isSymLink());
 }
 
 TEST_F(ChartPicture, TheCommandLineDrawsAResultAndExitsZeroTwoOrFive) {

@@ -1,5 +1,7 @@
 #include "cli/delivery/Delivery.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -64,6 +66,36 @@ TEST_F(ReportOutputsTest, UnwritableOutputFileIsAWarningAndStdoutKeepsTheReport)
     EXPECT_EQ(d.err,
               "quorvel-cli: предупреждение: результат не записан в " + *options.output +
                   ": не удалось создать временный файл рядом с ним: No such file or directory\n");
+}
+
+// A name that is no regular file is refused, not written through or turned into a file: the
+// result is lost there, which the status says, and standard output keeps it.
+TEST_F(ReportOutputsTest, OutputOntoALinkOrAFifoIsRefusedInOneLineAndWritesNothing) {
+    const fs::path victim = dir_ / "victim";
+    std::ofstream(victim) << "untouched\n";
+    fs::create_symlink(victim, dir_ / "link");
+    ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+    const struct {
+        fs::path path;
+        const char* kind;
+    } cases[] = {{dir_ / "link", "символьная ссылка"}, {dir_ / "fifo", "именованный канал"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        CliOptions options;
+        options.format = OutputFormat::Json;
+        options.output = c.path.string();
+        const Delivered d = deliver(options);
+        EXPECT_FALSE(d.ok);
+        EXPECT_EQ(nlohmann::ordered_json::parse(d.out), toJson(sampleResult()));
+        EXPECT_EQ(d.err, "quorvel-cli: результат не записан в " + c.path.string() +
+                             ": заменяется только обычный файл, а это " + c.kind + "\n");
+    }
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link"));
+    EXPECT_EQ(fs::read_symlink(dir_ / "link"), victim);
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "untouched\n");
+    EXPECT_TRUE(fs::is_fifo(dir_ / "fifo"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 3);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "cli/run/ConsoleRun.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "tests/support/FakeEngine.h"
 #include "tests/support/FixtureTree.h"
 #include "tests/support/NoCycleCounter.h"
+#include "tests/support/TemporaryDirectory.h"
 
 // The console driven by a scripted engine, always with --no-log: nothing here raises a priority
 // or writes a results file, and the conditions come from a fixture tree.
@@ -159,6 +161,25 @@ TEST(ConsoleRun, TextReportSetsScoresBesideTheReference) {
         while (cells >> cell) joined += (joined.empty() ? "" : " ") + cell;
         EXPECT_EQ(joined, values) << caption;
     }
+}
+
+// --output onto a symbolic link: the link and what it points to stay, the result is on standard
+// output alone, and the status says that the output asked for was lost.
+TEST(ConsoleRun, AnOutputRefusedEndsWithStatusSix) {
+    const TemporaryDirectory dir;
+    const std::filesystem::path link = dir.path() / "result.json";
+    std::filesystem::create_symlink("/etc/passwd", link);
+    CliOptions options;
+    options.format = OutputFormat::Json;
+    options.output = link.string();
+    const Outcome o = runConsole(options, {{500, 750, 1500}});
+    EXPECT_EQ(o.status, 6);
+    EXPECT_TRUE(nlohmann::json::parse(o.out).contains("scores")) << o.out;
+    EXPECT_NE(o.err.find("quorvel-cli: результат не записан в " + link.string() +
+                         ": заменяется только обычный файл, а это символьная ссылка\n"),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(std::filesystem::read_symlink(link), "/etc/passwd");
 }
 
 TEST(ConsoleRun, FloatingErrorEndsWithStatusOneAndClearsTheBar) {

@@ -240,6 +240,14 @@ std::int64_t asScore(const Field& f) {
     return asWhole(f, std::int64_t{0}, std::numeric_limits<std::int64_t>::max());
 }
 
+// A program that takes a kernel across midnight as -1 seconds, as the benchmark was first
+// described, scores that kernel negative and still accepts its run at the largest workload
+// factor, where nothing is repeated: such a run's scores may be negative, and its time -1.
+std::int64_t asScoreAtLargestWorkload(const Field& f) {
+    return asWhole(f, -std::numeric_limits<std::int64_t>::max(),
+                   std::numeric_limits<std::int64_t>::max());
+}
+
 // rtime_u's range: a time of day's difference, from 0 to just under a day.
 double asSeconds(const Field& f) {
     return asRealIn(f, 0, 86400, "числом секунд от 0 до 86400");
@@ -271,10 +279,10 @@ Field object(const Field& f) {
     return f;
 }
 
-Scores readScores(const Field& f) {
+Scores readScores(const Field& f, std::int64_t (*read)(const Field&) = asScore) {
     object(f);
     Scores scores{};
-    for (std::size_t i = 0; i < scores.size(); ++i) scores[i] = asScore(f[kKernelNames[i].key]);
+    for (std::size_t i = 0; i < scores.size(); ++i) scores[i] = read(f[kKernelNames[i].key]);
     return scores;
 }
 
@@ -348,8 +356,11 @@ SingleRun readRun(const Field& f) {
     object(f);
     SingleRun run;
     run.k = asWorkload(f["k"]);
-    run.elapsedSeconds = asSeconds(f["elapsed_seconds"]);
-    run.scores = readScores(f["scores"]);
+    const bool largest = run.k == BenchmarkRun::kMaxWorkload;
+    const Field elapsed = f["elapsed_seconds"];
+    run.elapsedSeconds =
+        largest && elapsed.value.is_number() && elapsed.value == -1 ? -1 : asSeconds(elapsed);
+    run.scores = readScores(f["scores"], largest ? asScoreAtLargestWorkload : asScore);
     run.log = readLog(f);
     if (f.has("conditions")) run.conditions = readConditions(f["conditions"]);
     run.warnings = readWarnings(f);

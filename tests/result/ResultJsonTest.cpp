@@ -256,11 +256,13 @@ INSTANTIATE_TEST_SUITE_P(
                               "scores": {"integer": 1, "double": -5, "real48": 3})"),
                    "не результат: поле «runs[0].scores.double» должно быть целым числом от 0 до "
                    "9223372036854775807"},
-        // rtime_u never reads a negative time, so not even k = 250 makes a negative score.
-        NotAResult{withRun(R"("k": 250, "elapsed_seconds": 1,
-                              "scores": {"integer": 1, "double": -5, "real48": 3})"),
-                   "не результат: поле «runs[0].scores.double» должно быть целым числом от 0 до "
-                   "9223372036854775807"},
+        // Only a run at k = 250 is accepted with a kernel across midnight, and only at -1 s.
+        NotAResult{withRun(R"("k": 50, "elapsed_seconds": -1, )" + kScores),
+                   "не результат: поле «runs[0].elapsed_seconds» должно быть числом секунд от 0 "
+                   "до 86400"},
+        NotAResult{withRun(R"("k": 250, "elapsed_seconds": -2, )" + kScores),
+                   "не результат: поле «runs[0].elapsed_seconds» должно быть числом секунд от 0 "
+                   "до 86400"},
         NotAResult{std::string(R"({"version": "1", "reference": {"name": "x", "scores":
                        {"integer": 18446744073709551615, "double": 2, "real48": 3}},
                        "runs": [{)") +
@@ -295,6 +297,17 @@ INSTANTIATE_TEST_SUITE_P(
         NotAResult{withRun(kRun, R"("later": )" + std::string(100000, '[') +
                                      std::string(100000, ']') + ", "),
                    "не результат: вложенность глубже 64"}));
+
+// A program that reads a kernel across midnight as -1 s scores it negative and accepts the run
+// at k = 250; such a result is read, and its medians are negative.
+TEST(ResultJson, ReadsARunAtTheLargestWorkloadAcrossMidnight) {
+    const Result r = readResult(withRun(R"("k": 250, "elapsed_seconds": -1,
+        "scores": {"integer": -3000, "double": 2, "real48": -9223372036854775807})"));
+    EXPECT_EQ(r.runs[0].elapsedSeconds, -1);
+    EXPECT_EQ(r.runs[0].scores[0], -3000);
+    EXPECT_EQ(r.runs[0].scores[2], -INT64_MAX);
+    EXPECT_EQ(toJson(r)["scores"]["integer"], -3000);
+}
 
 // The edges that a result may hold: the largest score and the longest time of a run.
 TEST(ResultJson, ReadsTheLargestValuesItCouldHaveWritten) {

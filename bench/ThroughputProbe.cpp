@@ -9,17 +9,17 @@
 // additions do not depend on one another, so the loop measures how many the core completes a tick,
 // which is what a second thread on the same core takes away.
 //
-// Its size: the shortest kernel of an accepted run, the 48-bit one at k = 2, lasts about
-// 300 ms on these machines, and the probe runs twice around each kernel; everything read
-// around a kernel may cost 0.5 % of that, 1.5 ms. 4,096 steps are 8,000 to 12,000 ticks
-// (3 to 5 µs at the counter's 2.4 GHz), long enough that rdtscp's own cost of some tens of
-// ticks stays under 1 %, and short enough that an interrupt seldom hits it; the best of five
-// such loops leaves out one that was hit. A probe measured 20 to 40 µs, so both probes of a
-// kernel take about 0.02 % of the shortest kernel, a tenth of what the /proc readings beside
-// them take (probe_benchmark).
+// Its size: the shortest kernel of an accepted run, the 48-bit one at k = 2, lasts 300 to 400 ms
+// on these machines, and the probe runs twice around each kernel; everything read around a
+// kernel may cost 0.5 % of that, 1.5 ms. A loop of 65,536 steps lasts 60 to 80 µs at the
+// counter's 2.4 GHz: long enough to average over the bursts of work of the core's other thread
+// (with loops of 4,096 steps the probe before a kernel read 20 to 60 % above the one after it
+// while the kernel ran at full speed), short enough that an interrupt seldom hits it; the best
+// of five leaves out one that was hit. Both probes of a kernel then take about
+// 0.7 ms, 0.2 % of the shortest kernel (probe_benchmark).
 namespace {
 
-constexpr std::uint32_t kProbeIterations = 4096;
+constexpr std::uint32_t kProbeIterations = 65536;
 constexpr int kProbeLoops = 5;
 
 #if defined(__x86_64__)

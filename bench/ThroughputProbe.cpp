@@ -12,15 +12,18 @@
 // Its size: the shortest kernel of an accepted run, the 48-bit one at k = 2, lasts 300 to 400 ms
 // on these machines, and the probe runs twice around each kernel; everything read around a
 // kernel may cost 0.5 % of that, 1.5 ms. A loop of 65,536 steps lasts 60 to 80 µs at the
-// counter's 2.4 GHz: long enough to average over the bursts of work of the core's other thread
-// (with loops of 4,096 steps the probe before a kernel read 20 to 60 % above the one after it
-// while the kernel ran at full speed), short enough that an interrupt seldom hits it; the best
-// of five leaves out one that was hit. Both probes of a kernel then take about
-// 0.7 ms, 0.2 % of the shortest kernel (probe_benchmark).
+// counter's 2.4 GHz, long enough that rdtscp's own cost vanishes, short enough that an
+// interrupt seldom hits it. On a virtual machine the core's speed changes in steps that last a
+// millisecond or more, and right after a kernel or an idle moment it often runs slow for a
+// millisecond or two while the kernel beside it ran at full speed: a probe loops until one
+// loop comes within kNearFastest of the fastest ever timed, at most kProbeLoops times. An
+// uncontended core ends after a loop or two (0.1 ms); a contended one takes all eight, 0.6 ms,
+// so that both probes of a kernel stay within 0.4 % of the shortest kernel (probe_benchmark).
 namespace {
 
 constexpr std::uint32_t kProbeIterations = 65536;
-constexpr int kProbeLoops = 5;
+constexpr int kProbeLoops = 8;
+constexpr double kNearFastest = 1.03;
 
 #if defined(__x86_64__)
 
@@ -69,8 +72,12 @@ std::optional<double> timeAdditions(std::uint32_t iterations) {
 
 std::optional<double> TscThroughputProbe::ticksPerIteration() {
     std::optional<double> best;
-    for (int loop = 0; loop < kProbeLoops; ++loop)
-        if (const auto ticks = timeAdditions(kProbeIterations))
-            best = best ? std::min(*best, *ticks) : *ticks;
+    for (int loop = 0; loop < kProbeLoops; ++loop) {
+        const auto ticks = timeAdditions(kProbeIterations);
+        if (!ticks) continue;
+        best = std::min(best.value_or(*ticks), *ticks);
+        fastest_ = std::min(fastest_.value_or(*ticks), *ticks);
+        if (*best <= *fastest_ * kNearFastest) break;
+    }
     return best;
 }

@@ -15,10 +15,15 @@ public:
 };
 
 // The probe of this processor: twelve independent additions a step, timed with rdtscp, on
-// x86-64 only; elsewhere it reports nothing.
+// x86-64 only; elsewhere it reports nothing. It loops until one loop comes within a few per
+// cent of the fastest it has ever timed, or a few loops have passed: a core that runs slow
+// through all of them is contended, one that was slow for a moment is not.
 class TscThroughputProbe : public ThroughputProbe {
 public:
     std::optional<double> ticksPerIteration() override;
+
+private:
+    std::optional<double> fastest_;
 };
 
 // One loop of the probe: ticks per iteration, or nothing when the thread moved to another CPU

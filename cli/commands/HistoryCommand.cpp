@@ -6,6 +6,7 @@
 #include "cli/commands/CommandOptions.h"
 #include "cli/terminal/OutputCharset.h"
 #include "common/ParseNumber.h"
+#include "common/PrintableText.h"
 #include "common/Quoted.h"
 #include "log/RecordFile.h"
 
@@ -84,7 +85,7 @@ int runHistoryCommand(int argc, char* argv[], const Console& console, const Text
                                                      StampPatterns::fromEnvironment())
                                    : readRecords(options.path, StampPatterns::fromEnvironment());
     } catch (const RecordReadError& error) {
-        console.err << "quorvel-cli history: " << error.what() << '\n';
+        console.err << "quorvel-cli history: " << printableText(error.what()) << '\n';
         return kExitUnreadableFile;
     }
 

@@ -178,7 +178,8 @@ std::string compareUsage() {
            "Рядом с каждым файлом — узел и время прогона; отдельные строки говорят, если\n"
            "у A и B разные модели ЦП или версии Quorvel и если условия прогона могли\n"
            "исказить оценки (cpu_shared, cpu_stolen, core_contended, cpu_busy, throttled,\n"
-           "frequency_low, frequency_changed).\n";
+           "frequency_low, frequency_changed).\n"
+           "Управляющие символы прочитанного из файлов текста показаны как «?».\n";
 }
 
 int runCompareCommand(int argc, char* argv[], const Console& console) {

@@ -69,7 +69,8 @@ std::string historyUsage() {
            "  -h, --help  эта справка\n"
            "\n"
            "Код возврата: 0 — готово, 2 — неверная командная строка, 5 — файл не прочитать,\n"
-           "6 — вывод потерян.\n";
+           "6 — вывод потерян.\n"
+           "Управляющие символы прочитанного из файлов текста показаны как «?».\n";
 }
 
 int runHistoryCommand(int argc, char* argv[], const Console& console, const TextLayout& layout) {

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "common/LockedFile.h"
+#include "common/PrintableText.h"
 #include "common/SystemMessage.h"
 
 namespace {
@@ -68,7 +69,7 @@ std::string fileFailureText(FileFailure failure, int error, std::uint64_t limit)
 
 std::string fileLine(std::string_view program, std::string_view path, std::string_view reason) {
     std::string line(program);
-    line.append(": ").append(path).append(": ").append(reason);
+    line.append(": ").append(printableText(path)).append(": ").append(printableText(reason));
     return line;
 }
 

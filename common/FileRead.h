@@ -26,7 +26,9 @@ enum class FileFailure {
 // "не удалось открыть: <the system's message>". limit is the size that a TooLarge file exceeds.
 std::string fileFailureText(FileFailure failure, int error = 0, std::uint64_t limit = 0);
 
-// The one line a command writes about a file it could not use: "PROGRAM: FILE: REASON".
+// The one line a command writes about a file it could not use: "PROGRAM: FILE: REASON". The
+// file's name and the reason, which may quote what was read, are shown as printableText shows
+// them, so that neither can steer the terminal or break the line.
 std::string fileLine(std::string_view program, std::string_view path, std::string_view reason);
 
 // Reads the whole of a file that comes from outside (another machine, another user): only a

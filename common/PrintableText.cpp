@@ -38,16 +38,17 @@ bool isControl(std::uint32_t code) {
     return code < 0x20 || code == 0x7F || (code >= 0x80 && code <= 0x9F);
 }
 
-}  // namespace
-
-std::string printableText(std::string_view utf8) {
+// The text with each malformed byte, and each character that `replaced` picks, given as
+// `replacement`.
+template <typename Replaced>
+std::string replacing(std::string_view utf8, std::string_view replacement, Replaced replaced) {
     std::string shown;
     shown.reserve(utf8.size());
     for (std::size_t at = 0; at < utf8.size();) {
         std::uint32_t code = 0;
         const std::size_t length = decode(utf8, at, code);
-        if (length == 0 || isControl(code)) {
-            shown += '?';
+        if (length == 0 || replaced(code)) {
+            shown += replacement;
             at += length == 0 ? 1 : length;
             continue;
         }
@@ -55,4 +56,14 @@ std::string printableText(std::string_view utf8) {
         at += length;
     }
     return shown;
+}
+
+}  // namespace
+
+std::string printableText(std::string_view utf8) {
+    return replacing(utf8, "?", isControl);
+}
+
+std::string wellFormedUtf8(std::string_view text) {
+    return replacing(text, "\xEF\xBF\xBD" /* U+FFFD */, [](std::uint32_t) { return false; });
 }

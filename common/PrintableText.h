@@ -9,3 +9,8 @@
 // so is every byte that is no part of a well-formed UTF-8 character. Nothing read can then
 // clear the screen, retitle the terminal or forge a line of its own.
 std::string printableText(std::string_view utf8);
+
+// Text for a format that programs read (JSON, Prometheus's exposition), which must be UTF-8:
+// every byte that is no part of a well-formed character becomes U+FFFD, as the JSON writer's
+// replacement does. Control characters stay; each format escapes what it must.
+std::string wellFormedUtf8(std::string_view text);

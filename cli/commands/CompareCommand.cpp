@@ -10,10 +10,12 @@
 #include "cli/ExitStatus.h"
 #include "cli/commands/CommandOptions.h"
 #include "cli/formats/NumberText.h"
+#include "cli/formats/ShownText.h"
 #include "common/FileRead.h"
 #include "common/ParseNumber.h"
+#include "common/PrintableText.h"
 #include "common/Quoted.h"
-#include "common/TextColumns.h"
+#include "common/TextTable.h"
 #include "result/Comparison.h"
 #include "result/ResultJson.h"
 #include "result/Warnings.h"
@@ -91,19 +93,21 @@ std::vector<std::string> scoreWarnings(const Result& result) {
 }
 
 // RFC 3339 in UTC, as the results carry it, with a space for the "T" and the zone spelt out.
+// Whatever else the file holds there is its own text.
 std::string readableTimestamp(const std::string& timestamp) {
-    if (timestamp.size() != 20 || timestamp[10] != 'T' || timestamp.back() != 'Z') return timestamp;
-    return timestamp.substr(0, 10) + ' ' + timestamp.substr(11, 8) + " UTC";
+    if (timestamp.size() != 20 || timestamp[10] != 'T' || timestamp.back() != 'Z')
+        return shownText(timestamp);
+    return shownText(timestamp.substr(0, 10) + ' ' + timestamp.substr(11, 8)) + " UTC";
 }
 
 void describe(std::ostream& out, const char* side, const std::string& path, const Result& result) {
-    out << side << ": " << path << ", прогонов: " << result.runs.size();
-    if (result.cpu.model) out << ", " << *result.cpu.model;
+    out << side << ": " << printableText(path) << ", прогонов: " << result.runs.size();
+    if (result.cpu.model) out << ", " << shownText(*result.cpu.model);
     out << '\n';
     const bool host = result.host && result.host->hostname;
     if (!host && !result.timestamp) return;
     out << "   ";
-    if (host) out << "узел " << *result.host->hostname;
+    if (host) out << "узел " << shownText(*result.host->hostname);
     if (host && result.timestamp) out << ", ";
     if (result.timestamp) out << readableTimestamp(*result.timestamp);
     out << '\n';
@@ -114,8 +118,8 @@ void printCaveats(std::ostream& out, const Result& a, const Result& b) {
     if (a.cpu.model && b.cpu.model && *a.cpu.model != *b.cpu.model)
         out << "Внимание: модели ЦП у A и B разные, разница оценок — и разница ЦП.\n";
     if (a.version != b.version)
-        out << "Внимание: результаты разных версий Quorvel (A " << a.version << ", B " << b.version
-            << ") не сравнимы.\n";
+        out << "Внимание: результаты разных версий Quorvel (A " << shownText(a.version) << ", B "
+            << shownText(b.version) << ") не сравнимы.\n";
     for (const auto& [side, result] : {std::pair{"A", &a}, std::pair{"B", &b}}) {
         const std::vector<std::string> found = scoreWarnings(*result);
         if (found.empty()) continue;
@@ -130,13 +134,20 @@ void printComparison(std::ostream& out, const CompareOptions& options, const Res
     describe(out, "A", options.pathA, a);
     describe(out, "B", options.pathB, b);
     printCaveats(out, a, b);
-    out << "\nОценка     Медиана A  Медиана B     B/A  Вывод\n";
+    // The columns grow to their longest cell, a median of 19 digits included, and a blank
+    // always stands between them.
+    TextTable table{.columns = {{Align::Left, 9},
+                                {Align::Right, 10, " "},
+                                {Align::Right, 10, " "},
+                                {Align::Right, 7, " "},
+                                {Align::Left}},
+                    .rows = {{"Оценка", "Медиана A", "Медиана B", "B/A", "Вывод"}}};
     for (std::size_t i = 0; i < comparison.scores.size(); ++i) {
         const ScoreComparison& c = comparison.scores[i];
-        out << padRight(kKernelNames[i].heading, 9) << padLeft(medianText(c.medianA), 11)
-            << padLeft(medianText(c.medianB), 11) << padLeft(fixed(c.ratio, 3), 8) << "  "
-            << verdictText(c) << '\n';
+        table.rows.push_back({std::string(kKernelNames[i].heading), medianText(c.medianA),
+                              medianText(c.medianB), fixed(c.ratio, 3), verdictText(c)});
     }
+    out << '\n' << table.text();
     if (comparison.runsA < kRunsForVerdict || comparison.runsB < kRunsForVerdict)
         out << "\nЧтобы судить о значимости разницы, нужно не меньше " << kRunsForVerdict
             << " прогонов с каждой стороны\n(quorvel-cli --json --repeat " << kRunsForVerdict
@@ -167,7 +178,8 @@ std::string compareUsage() {
            "Рядом с каждым файлом — узел и время прогона; отдельные строки говорят, если\n"
            "у A и B разные модели ЦП или версии Quorvel и если условия прогона могли\n"
            "исказить оценки (cpu_shared, cpu_stolen, core_contended, cpu_busy, throttled,\n"
-           "frequency_low, frequency_changed).\n";
+           "frequency_low, frequency_changed).\n"
+           "Управляющие символы прочитанного из файлов текста показаны как «?».\n";
 }
 
 int runCompareCommand(int argc, char* argv[], const Console& console) {

@@ -6,6 +6,7 @@
 #include "cli/commands/CommandOptions.h"
 #include "cli/terminal/OutputCharset.h"
 #include "common/ParseNumber.h"
+#include "common/PrintableText.h"
 #include "common/Quoted.h"
 #include "log/RecordFile.h"
 
@@ -68,7 +69,8 @@ std::string historyUsage() {
            "  -h, --help  эта справка\n"
            "\n"
            "Код возврата: 0 — готово, 2 — неверная командная строка, 5 — файл не прочитать,\n"
-           "6 — вывод потерян.\n";
+           "6 — вывод потерян.\n"
+           "Управляющие символы прочитанного из файлов текста показаны как «?».\n";
 }
 
 int runHistoryCommand(int argc, char* argv[], const Console& console, const TextLayout& layout) {
@@ -84,7 +86,7 @@ int runHistoryCommand(int argc, char* argv[], const Console& console, const Text
                                                      StampPatterns::fromEnvironment())
                                    : readRecords(options.path, StampPatterns::fromEnvironment());
     } catch (const RecordReadError& error) {
-        console.err << "quorvel-cli history: " << error.what() << '\n';
+        console.err << "quorvel-cli history: " << printableText(error.what()) << '\n';
         return kExitUnreadableFile;
     }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cli/formats/NumberText.h"
+#include "cli/formats/ShownText.h"
 #include "common/TextColumns.h"
 #include "common/TextTable.h"
 
@@ -13,10 +14,11 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
+// The warnings' identifiers are the results' text, from other machines.
 std::string joined(const std::vector<std::string>& texts) {
     std::string all;
     for (const std::string& text : texts) all += (all.empty() ? "" : ", ") + text;
-    return all.empty() ? "—" : all;
+    return all.empty() ? "—" : shownText(all);
 }
 
 // A score beside its share of the fleet's median, marked when the host is behind its model.
@@ -65,7 +67,9 @@ void printFleet(std::ostream& out, const Fleet& fleet, std::size_t results, std:
 
     bool anyBehind = false;
     for (const FleetHost& host : fleet.hosts) {
-        std::vector<std::string> row{host.name, host.cpuModel.value_or("—")};
+        // A host's name and model are its results' text: shown without their control
+        // characters, and cut before the table narrows them to its width.
+        std::vector<std::string> row{shownText(host.name), shownText(host.cpuModel.value_or("—"))};
         for (std::string& cell :
              scoreCells(host.medians, host.shareOfFleet, host.behindModel, valueWidth))
             row.push_back(std::move(cell));

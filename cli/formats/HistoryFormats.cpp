@@ -8,6 +8,8 @@
 
 #include "bench/Kernel.h"
 #include "cli/formats/NumberText.h"
+#include "cli/formats/ShownText.h"
+#include "common/PrintableText.h"
 #include "common/TextColumns.h"
 #include "common/TextTable.h"
 
@@ -31,11 +33,12 @@ std::vector<TextColumn> withStamp(std::vector<TextColumn> after) {
     return after;
 }
 
-// A place that a read from the end could not count is "—".
+// A place that a read from the end could not count is "—". The date and time are the file's
+// text, shown with their control characters as "?".
 std::vector<std::string> stamped(const RecordedRun& run, std::vector<std::string> after) {
-    after.insert(after.begin(),
-                 {run.place > 0 ? std::to_string(run.place) : "—",
-                  shorten(run.shownDate(), kWidestDate), shorten(run.shownTime(), kWidestTime)});
+    after.insert(after.begin(), {run.place > 0 ? std::to_string(run.place) : "—",
+                                 shownText(run.shownDate(), kWidestDate),
+                                 shownText(run.shownTime(), kWidestTime)});
     return after;
 }
 
@@ -83,10 +86,10 @@ void printBars(std::ostream& out, const RecordHistory& history, std::size_t scor
 void printHistory(std::ostream& out, const RecordHistory& history, const std::string& path,
                   const TextLayout& layout) {
     if (history.runs.empty()) {
-        out << "В «" << path << "» нет ни одного прогона.\n";
+        out << "В «" << printableText(path) << "» нет ни одного прогона.\n";
         return;
     }
-    out << "Файл: " << path << "\nПрогонов: " << history.runs.size()
+    out << "Файл: " << printableText(path) << "\nПрогонов: " << history.runs.size()
         << ", от первого к последнему\n\n";
 
     const TextColumn scoreColumn{Align::Right, 10, ""};

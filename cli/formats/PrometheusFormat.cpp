@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/PrintableText.h"
 #include "result/Statistics.h"
 
 namespace {
@@ -175,7 +176,9 @@ void placementGauges(Exposition& out, const Result& result) {
 }  // namespace
 
 std::string prometheusLabelValue(std::string_view value) {
-    return escaped(value, true);
+    // The format is UTF-8, and a gateway refuses a push that is not; a host's CPU model or name
+    // is whatever bytes it holds.
+    return escaped(wellFormedUtf8(value), true);
 }
 
 std::string prometheusText(const Result& result) {

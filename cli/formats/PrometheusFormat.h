@@ -12,5 +12,6 @@
 // first run, each number a gauge of its own, each warning a quorvel_warning{warning=...} 1.
 std::string prometheusText(const Result& result);
 
-// A label's value as the format quotes it: backslash, double quote and line feed escaped.
+// A label's value as the format quotes it: backslash, double quote and line feed escaped, and
+// a byte that is no part of a well-formed UTF-8 character written as U+FFFD.
 std::string prometheusLabelValue(std::string_view value);

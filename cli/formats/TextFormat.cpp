@@ -10,6 +10,7 @@
 #include "cli/formats/NumberText.h"
 #include "cli/formats/PlacementText.h"
 #include "cli/formats/WarningLines.h"
+#include "common/PrintableText.h"
 #include "common/TextColumns.h"
 #include "common/TextTable.h"
 
@@ -42,9 +43,9 @@ void printLogLine(std::ostream& out, const Result& result) {
                                  [](const SingleRun& run) { return run.log && run.log->written; });
     if (all)
         out << (result.runs.size() > 1 ? "Записи добавлены в " : "Запись добавлена в ")
-            << *result.logPath << '\n';
+            << printableText(*result.logPath) << '\n';
     else
-        out << "Не всё записано в " << *result.logPath << " (причина выше).\n";
+        out << "Не всё записано в " << printableText(*result.logPath) << " (причина выше).\n";
 }
 
 // The worst that any kernel of any run got of its CPU, on a line or two: what stands behind a
@@ -106,7 +107,7 @@ void printText(std::ostream& out, const Result& result, bool withWarnings) {
     const bool several = result.runs.size() > 1;
     const Scores& reference = result.reference.scores;
 
-    out << "Эталонный процессор: " << result.reference.name << '\n';
+    out << "Эталонный процессор: " << printableText(result.reference.name) << '\n';
     if (several) out << "Медианы " << result.runs.size() << " прогонов:\n";
     out << '\n';
     TextTable comparison = numbersTable({"Ваш ЦП", "Эталон", "Отношение"});

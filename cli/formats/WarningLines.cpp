@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "cli/formats/NumberText.h"
+#include "cli/formats/ShownText.h"
 #include "result/Warnings.h"
 
 namespace {
@@ -14,7 +15,7 @@ std::string percent(double share) {
 }
 
 std::string quoted(const std::optional<std::string>& text) {
-    return "«" + text.value_or("?") + "»";
+    return "«" + shownText(text.value_or("?")) + "»";
 }
 
 // The runs that have the warning, with their conditions.
@@ -131,7 +132,7 @@ std::string migratedLine(const std::vector<const Conditions*>& runs) {
 
 std::string priorityLine(const std::vector<const Conditions*>& runs) {
     const Scheduling& s = runs.front()->scheduling;
-    return std::string("приоритет не повышен: ") + s.policy.value_or("?") + ", nice " +
+    return "приоритет не повышен: " + shownText(s.policy.value_or("?")) + ", nice " +
            (s.nice ? std::to_string(*s.nice) : "?") + " (порог: " + kWantedPolicy + " и nice " +
            std::to_string(kWantedNice) + "; нужны права root или CAP_SYS_NICE)";
 }
@@ -163,10 +164,10 @@ std::string describe(const Result& r, const std::string& id,
     if (id == warning::kMigrated) return migratedLine(runs);
     if (id == warning::kBattery) return "питание от батареи (порог: только от сети)";
     if (id == warning::kVirtualMachine)
-        return "виртуальная машина (" + runs.front()->virtualization.value_or("?") +
+        return "виртуальная машина (" + shownText(runs.front()->virtualization.value_or("?")) +
                "): гипервизор может отнимать время у тестов (порог: без гипервизора)";
     if (id == warning::kPriorityNotRaised) return priorityLine(runs);
-    return id;  // from a newer version of the program
+    return shownText(id);  // from a newer version of the program
 }
 
 }  // namespace

@@ -71,4 +71,10 @@ TEST_F(FileReadTest, ARangeEndsWhereTheFileDoesAndLeavesTheOffset) {
     EXPECT_EQ(whole, "0123456789");
 }
 
+// A file's name and a reason may quote what was read: the line stays one line, and plain.
+TEST(FileLine, ControlCharactersOfTheNameAndTheReasonAreShownAsQuestionMarks) {
+    EXPECT_EQ(fileLine("quorvel-cli report", "a\033[2J.json", "нет поля «x\r\ny»"),
+              "quorvel-cli report: a?[2J.json: нет поля «x??y»");
+}
+
 }  // namespace

@@ -34,4 +34,21 @@ TEST(PrintableText, ControlsAndMalformedBytesAreShownAsQuestionMarks) {
     for (const auto& c : cases) EXPECT_EQ(printableText(c.text), c.shown) << c.name;
 }
 
+TEST(WellFormedUtf8, MalformedBytesBecomeReplacementCharactersAndControlsStay) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    const struct {
+        const char* name;
+        std::string text, written;
+    } cases[] = {
+        {"well-formed text stays", "Процессор \xF0\x9F\x92\xBB", "Процессор \xF0\x9F\x92\xBB"},
+        {"controls stay for the format to escape", "\033[2J\r\n\xC2\x9B", "\033[2J\r\n\xC2\x9B"},
+        {"a raw byte",
+         "a\x9b"
+         "b",
+         "a" + replacement + "b"},
+        {"a character cut short", "x\xE2\x82", "x" + replacement + replacement},
+    };
+    for (const auto& c : cases) EXPECT_EQ(wellFormedUtf8(c.text), c.written) << c.name;
+}
+
 }  // namespace

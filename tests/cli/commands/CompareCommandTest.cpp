@@ -15,6 +15,7 @@
 
 #include "result/ResultJson.h"
 #include "tests/support/TemporaryDirectory.h"
+#include "tests/support/TerminalSafe.h"
 
 // quorvel-cli compare driven in this process on result files in a temporary directory.
 namespace {
@@ -262,6 +263,71 @@ TEST_F(CompareCommandTest, TheLargestScoresAreComparedAndShownWhole) {
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_NE(outcome.out.find("9223372036854775808"), std::string::npos) << outcome.out;
     EXPECT_EQ(outcome.out.find("-9"), std::string::npos) << outcome.out;
+}
+
+// What a result from another machine says of itself is shown, never obeyed by the terminal.
+TEST_F(CompareCommandTest, ControlCharactersOfAResultAreShownAsQuestionMarks) {
+    const std::vector<int> runs{6000, 6010, 6020, 6030, 6040};
+    const struct {
+        const char* name;
+        std::string value, shown;
+    } cases[] = {
+        {"clearing the screen", "\033[2J", "?[2J"},
+        {"retitling the terminal", "\033]0;owned\a", "?]0;owned?"},
+        {"forging a line", "host\r\nB: forged", "host??B: forged"},
+        {"the one-character CSI",
+         "\xC2\x9B"
+         "2J",
+         "?2J"},
+    };
+    const std::string pathA = file("a.json", result(runs));
+    const std::string plain = run({pathA, pathA}).out;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const nlohmann::json hostile{{"host", {{"hostname", c.value}}},
+                                     {"cpu", {{"model", c.value}}},
+                                     {"version", c.value},
+                                     {"timestamp", c.value}};
+        const Outcome outcome = run({pathA, file("b.json", result(runs, true, hostile))});
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(steeringByte(outcome.out), std::string::npos) << outcome.out;
+        EXPECT_NE(outcome.out.find(", " + c.shown + "\n   узел " + c.shown + ", " + c.shown + "\n"),
+                  std::string::npos)
+            << outcome.out;
+        EXPECT_NE(outcome.out.find("(A 1.0.1.3, B " + c.shown + ")"), std::string::npos);
+        // B's host and time, and a line for its version: nothing more.
+        EXPECT_EQ(std::count(outcome.out.begin(), outcome.out.end(), '\n'),
+                  std::count(plain.begin(), plain.end(), '\n') + 2);
+    }
+}
+
+TEST_F(CompareCommandTest, ALongHostNameOrModelIsCut) {
+    const std::string longest(100000, 'x');
+    const nlohmann::json fields{{"host", {{"hostname", longest}}}, {"cpu", {{"model", longest}}}};
+    const std::string path = file("a.json", result({6000}, true, fields));
+    const Outcome outcome = run({path, path});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const std::string cut = std::string(63, 'x') + "…";
+    EXPECT_NE(outcome.out.find(", прогонов: 1, " + cut + "\n   узел " + cut + "\n"),
+              std::string::npos)
+        << outcome.out.substr(0, 400);
+}
+
+// Medians of 19 digits, the widest a score has, keep a blank between them and under their
+// headings.
+TEST_F(CompareCommandTest, TheWidestMediansKeepTheirColumnsApart) {
+    auto a = nlohmann::json::parse(result({1}));
+    a["runs"][0]["scores"]["integer"] = INT64_MAX;
+    auto b = nlohmann::json::parse(result({1}));
+    b["runs"][0]["scores"]["integer"] = 1000000000000000000;
+    const Outcome outcome = run({file("a.json", a.dump()), file("b.json", b.dump())});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(
+        outcome.out.find("\nОценка              Медиана A           Медиана B     B/A  Вывод\n"
+                         "32 бита   9223372036854775808 1000000000000000000   0.108  "
+                         "мало прогонов\n"),
+        std::string::npos)
+        << outcome.out;
 }
 
 TEST_F(CompareCommandTest, ABadCommandLineIsExitTwo) {

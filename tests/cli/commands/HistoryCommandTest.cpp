@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/TemporaryDirectory.h"
+#include "tests/support/TerminalSafe.h"
 
 // quorvel-cli history driven in this process on results files in a temporary directory.
 namespace {
@@ -216,6 +217,39 @@ TEST_F(HistoryCommandTest, ALongDateIsCutToItsColumn) {
     for (const std::string& line : lines(outcome.out)) widest = std::max(widest, characters(line));
     EXPECT_LE(widest, 80u) << outcome.out;
     EXPECT_NE(outcome.out.find(std::string(23, '7') + "…"), std::string::npos) << outcome.out;
+}
+
+// The file is anyone's to edit: a date that holds an escape sequence is shown, never obeyed.
+// Windows-1251 judges its own bytes: 0x1B and 0x07 are ESC and BEL there too, but 0x9B is
+// "›" (U+203A), a sign that stays.
+TEST_F(HistoryCommandTest, ControlCharactersOfADateAreShownAsQuestionMarks) {
+    const struct {
+        const char* name;
+        std::string bytes, shown, read;
+    } cases[] = {
+        {"clearing the screen", "\x1B[2J", "?[2J", "\033[2J"},
+        {"retitling the terminal", "\x1B]0;owned\x07", "?]0;owned?", "\033]0;owned\a"},
+        {"Windows-1251's 0x9B",
+         "\x9B"
+         "2J",
+         "\u203A"
+         "2J",
+         "\u203A"
+         "2J"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(file, std::ios::binary) << record(c.bytes + " 14:05:09", 6100, 4100, 2100);
+        const Outcome text = run({file.string()});
+        ASSERT_EQ(text.status, 0) << text.err;
+        EXPECT_EQ(steeringByte(text.out), std::string::npos) << text.out;
+        EXPECT_NE(text.out.find("1  " + c.shown + " "), std::string::npos) << text.out;
+
+        const Outcome json = run({"--json", file.string()});
+        ASSERT_EQ(json.status, 0) << json.err;
+        EXPECT_EQ(steeringByte(json.out), std::string::npos) << json.out;
+        EXPECT_EQ(nlohmann::json::parse(json.out)["runs"][0]["date_text"], c.read);
+    }
 }
 
 TEST_F(HistoryCommandTest, TheDefaultIsQuorvelTxtInTheCurrentDirectory) {

@@ -12,6 +12,7 @@
 
 #include "common/TextColumns.h"
 #include "tests/support/TemporaryDirectory.h"
+#include "tests/support/TerminalSafe.h"
 
 // quorvel-cli report driven in this process on result files in a temporary directory.
 namespace {
@@ -219,6 +220,62 @@ TEST_F(ReportCommandTest, EachBadFileAmongGoodOnesIsOneLineAndSkipped) {
         EXPECT_TRUE(errors[i].starts_with("quorvel-cli report: " + bad[i] + ": ")) << errors[i];
         EXPECT_TRUE(errors[i].ends_with("; пропущен")) << errors[i];
     }
+}
+
+// A host's name, model and warnings come from its file: shown, never obeyed by the terminal,
+// and a CR LF in a name forges no row.
+TEST_F(ReportCommandTest, ControlCharactersOfAResultAreShownAsQuestionMarks) {
+    const struct {
+        const char* name;
+        std::string value, shown;
+    } cases[] = {
+        {"clearing the screen", "\033[2J", "?[2J"},
+        {"retitling the terminal", "\033]0;owned\a", "?]0;owned?"},
+        {"forging a row", "web-1\r\nweb-0", "web-1??web-0"},
+        {"the one-character CSI",
+         "\xC2\x9B"
+         "2J",
+         "?2J"},
+    };
+    const std::string plain = file("plain.json", result("web-2", "AMD EPYC", 9000));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome o =
+            run({file("h.json", result(c.value, c.value, 10000, {c.value})), plain}, 200);
+        ASSERT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(steeringByte(o.out), std::string::npos) << o.out;
+        const auto all = lines(o.out);
+        ASSERT_GE(all.size(), 4u) << o.out;
+        EXPECT_TRUE(all[3].starts_with(c.shown + ' ')) << all[3];
+        EXPECT_NE(all[3].find("  " + c.shown + "  "), std::string::npos) << all[3];
+        EXPECT_TRUE(all[3].ends_with(c.shown)) << all[3];
+        EXPECT_TRUE(all[4].starts_with("web-2 ")) << all[4];
+    }
+}
+
+// Cut before the table narrows it: one name of 100 KB widens neither its row nor the others.
+TEST_F(ReportCommandTest, AHugeHostNameIsCut) {
+    const std::string huge(100 * 1024, 'h');
+    for (const std::size_t columns : {80u, 200u}) {
+        const Outcome o = run({file("h.json", result(huge, "AMD EPYC", 10000)),
+                               file("w.json", result("web-2", "AMD EPYC", 9000))},
+                              columns);
+        ASSERT_EQ(o.status, 0) << o.err;
+        for (const std::string& line : lines(o.out)) EXPECT_LE(characters(line), columns) << line;
+        EXPECT_NE(o.out.find("hhh…  "), std::string::npos) << o.out;
+    }
+}
+
+TEST_F(ReportCommandTest, JsonEscapesControlCharacters) {
+    const std::string hostile = "\033]0;owned\a\r\n";
+    const Outcome o = run({"--json", file("h.json", result(hostile, hostile, 1, {hostile}))});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(steeringByte(o.out), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find(R"("name": "\u001b]0;owned\u0007\r\n)"), std::string::npos) << o.out;
+    const auto report = nlohmann::json::parse(o.out);
+    EXPECT_EQ(report["hosts"][0]["name"], hostile);
+    EXPECT_EQ(report["hosts"][0]["cpu_model"], hostile);
+    EXPECT_EQ(report["hosts"][0]["warnings"][0], hostile);
 }
 
 TEST_F(ReportCommandTest, NoResultAtAllIsStatusFive) {

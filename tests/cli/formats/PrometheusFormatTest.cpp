@@ -101,6 +101,11 @@ TEST(PrometheusLabelValue, EscapesBackslashQuoteAndLineFeedOnly) {
     for (const auto& [value, quoted] : cases) EXPECT_EQ(prometheusLabelValue(value), quoted);
 }
 
+TEST(PrometheusLabelValue, MalformedUtf8BecomesReplacementCharacters) {
+    EXPECT_EQ(prometheusLabelValue("cut\xE2\x82 \xff\""),
+              "cut\xEF\xBF\xBD\xEF\xBF\xBD \xEF\xBF\xBD\\\"");
+}
+
 }  // namespace
 
 namespace {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "result/Warnings.h"
+#include "tests/support/TerminalSafe.h"
 
 namespace {
 
@@ -105,6 +106,49 @@ TEST(WarningLines, RepeatedRunsGiveTheWorstAndHowManyHadIt) {
     EXPECT_EQ(lines[1].find("Внимание: замер ядра рядом с тестом шёл на 50.0 % дольше"), 0u)
         << lines[1];
     EXPECT_NE(lines[1].find(" — в 2 из 3 прогонов."), std::string::npos) << lines[1];
+}
+
+// The governor, the hypervisor, the policy and an identifier unknown to this version are the
+// result's text, perhaps from another machine: shown, never obeyed, and cut when long.
+TEST(WarningLines, ReadTextIsShownWithoutControlCharacters) {
+    const struct {
+        const char* name;
+        std::string value, shown;
+    } cases[] = {
+        {"clearing the screen", "\033[2J", "?[2J"},
+        {"retitling the terminal", "\033]0;owned\a", "?]0;owned?"},
+        {"forging a line", "kvm\r\nВнимание: forged", "kvm??Внимание: forged"},
+        {"the one-character CSI",
+         "\xC2\x9B"
+         "2J",
+         "?2J"},
+        {"a long one", std::string(1000, 'g'), std::string(63, 'g') + "…"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result r;
+        r.cpu.governor = c.value;
+        SingleRun run;
+        run.conditions = quiet();
+        run.conditions->virtualization = c.value;
+        run.conditions->scheduling.policy = c.value;
+        run.conditions->scheduling.nice = 0;
+        run.warnings = {warning::kGovernor, warning::kVirtualMachine, warning::kPriorityNotRaised,
+                        c.value};
+        r.warnings = run.warnings;
+        r.runs.push_back(run);
+        const std::vector<std::string> lines = warningLines(r);
+        ASSERT_EQ(lines.size(), 4u);
+        for (const std::string& line : lines)
+            EXPECT_EQ(steeringByte(line), std::string::npos) << line;
+        EXPECT_TRUE(lines[0].starts_with("Внимание: регулятор частоты «" + c.shown + "» ("))
+            << lines[0];
+        EXPECT_TRUE(lines[1].starts_with("Внимание: виртуальная машина (" + c.shown + "): "))
+            << lines[1];
+        EXPECT_TRUE(lines[2].starts_with("Внимание: приоритет не повышен: " + c.shown + ", nice 0"))
+            << lines[2];
+        EXPECT_EQ(lines[3], "Внимание: " + c.shown + ".");
+    }
 }
 
 }  // namespace

@@ -158,28 +158,57 @@ bool isLeapYear(int year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
-std::optional<CalendarDate> parseDate(const std::string& text, const StampPatterns& patterns) {
+bool isCalendarDate(const CalendarDate& date) {
     static constexpr int kDaysInMonth[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    for (const StampPatterns::Pattern& pattern : patterns.date) {
+    return date.month >= 1 && date.month <= 12 && date.day >= 1 &&
+           date.day <= kDaysInMonth[date.month - 1] &&
+           !(date.month == 2 && date.day == 29 && !isLeapYear(date.year));
+}
+
+// strptime's %Y takes from one to four digits, so a four-digit-year form would read another
+// form's two-digit year ("24.12.26", "05/06/07") as the year 26 or 5, which no record was
+// written in; such a reading does not count.
+bool readsFourDigitYear(const std::string& format) {
+    for (std::size_t at = format.find('%'); at != std::string::npos && at + 1 < format.size();
+         at = format.find('%', at + 2))
+        if (format[at + 1] == 'Y') return true;
+    return false;
+}
+
+// What every form that reads the text reads, where they agree; nothing where none reads it or
+// two read it differently, since then the text does not tell which date the writer meant.
+template <typename Value, typename Read>
+std::optional<Value> agreedReading(const std::string& text,
+                                   const std::vector<StampPatterns::Pattern>& patterns,
+                                   const Read& read) {
+    std::optional<Value> agreed;
+    for (const StampPatterns::Pattern& pattern : patterns) {
         tm fields{};
         if (!parseWhole(text, pattern, fields)) continue;
-        const CalendarDate date{fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday};
-        if (date.month < 1 || date.month > 12 || date.day < 1 ||
-            date.day > kDaysInMonth[date.month - 1] ||
-            (date.month == 2 && date.day == 29 && !isLeapYear(date.year)))
-            continue;
-        return date;
+        const std::optional<Value> value = read(pattern, fields);
+        if (!value) continue;
+        if (agreed && *agreed != *value) return std::nullopt;
+        agreed = value;
     }
-    return std::nullopt;
+    return agreed;
+}
+
+std::optional<CalendarDate> parseDate(const std::string& text, const StampPatterns& patterns) {
+    return agreedReading<CalendarDate>(
+        text, patterns.date,
+        [](const StampPatterns::Pattern& pattern, const tm& fields) -> std::optional<CalendarDate> {
+            const CalendarDate date{fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday};
+            if (!isCalendarDate(date)) return std::nullopt;
+            if (date.year < 1000 && readsFourDigitYear(pattern.format)) return std::nullopt;
+            return date;
+        });
 }
 
 std::optional<WallClockTime> parseTime(const std::string& text, const StampPatterns& patterns) {
-    for (const StampPatterns::Pattern& pattern : patterns.time) {
-        tm fields{};
-        if (parseWhole(text, pattern, fields))
-            return WallClockTime{fields.tm_hour, fields.tm_min, fields.tm_sec};
-    }
-    return std::nullopt;
+    return agreedReading<WallClockTime>(
+        text, patterns.time, [](const StampPatterns::Pattern&, const tm& fields) {
+            return std::optional(WallClockTime{fields.tm_hour, fields.tm_min, fields.tm_sec});
+        });
 }
 
 // The header's "<date> <time>": a date or a time may hold spaces of its own (a 12-hour
@@ -395,6 +424,27 @@ std::string readErrorText(RecordReadError::Code code, int error, const std::stri
     return path;
 }
 
+// A form the same as one already tried reads the same: those tried here name no months, days
+// or AM and PM, so the locale they are read with does not change them.
+void addPattern(std::vector<StampPatterns::Pattern>& patterns, StampPatterns::Pattern pattern) {
+    if (std::none_of(patterns.begin(), patterns.end(),
+                     [&](const StampPatterns::Pattern& p) { return p.format == pattern.format; }))
+        patterns.push_back(std::move(pattern));
+}
+
+// The locale's own forms first, then the day.month.year and the C locale's.
+StampPatterns withOwnForms(const std::string& date, const std::string& time,
+                           const LocaleHandle& names) {
+    StampPatterns patterns;
+    const LocaleHandle c = makeLocale("C");
+    patterns.date.push_back({date, names});
+    patterns.time.push_back({time, names});
+    addPattern(patterns.date, {"%d.%m.%Y", c});
+    addPattern(patterns.date, {"%m/%d/%y", c});
+    addPattern(patterns.time, {"%H:%M:%S", c});
+    return patterns;
+}
+
 }  // namespace
 
 StampPatterns StampPatterns::cLocale() {
@@ -403,20 +453,18 @@ StampPatterns StampPatterns::cLocale() {
 }
 
 StampPatterns StampPatterns::withPatterns(const std::string& date, const std::string& time) {
-    StampPatterns patterns = cLocale();
-    const LocaleHandle c = patterns.date.front().locale;
-    patterns.date.insert(patterns.date.begin(), {date, c});
-    patterns.time.insert(patterns.time.begin(), {time, c});
-    return patterns;
+    return withOwnForms(date, time, makeLocale("C"));
+}
+
+StampPatterns StampPatterns::forLocale(const std::string& name) {
+    const LocaleHandle local = makeLocale(name.c_str());
+    if (!local) return withOwnForms("%d.%m.%Y", "%H:%M:%S", makeLocale("C"));
+    return withOwnForms(nl_langinfo_l(D_FMT, local.get()), nl_langinfo_l(T_FMT, local.get()),
+                        local);
 }
 
 StampPatterns StampPatterns::fromEnvironment() {
-    StampPatterns patterns = cLocale();
-    if (const LocaleHandle local = makeLocale("")) {
-        patterns.date.insert(patterns.date.begin(), {nl_langinfo_l(D_FMT, local.get()), local});
-        patterns.time.insert(patterns.time.begin(), {nl_langinfo_l(T_FMT, local.get()), local});
-    }
-    return patterns;
+    return forLocale("");
 }
 
 std::string RecordedRun::shownDate() const {

@@ -34,8 +34,12 @@ struct WallClockTime {
     bool operator==(const WallClockTime&) const = default;
 };
 
-// The strptime patterns a record's date and time are tried with, in order, each with the locale
-// whose names (of months, of AM and PM) it reads.
+// The forms a record's date and time are read in, each a strptime pattern with the locale
+// whose names (of months, of AM and PM) it reads. A record may have been written under any
+// locale and read under another, so every form is tried: a text is a date (or a time) only
+// where all the forms that read it read the same one. "05.06.2026" is only a day.month.year,
+// "12/24/26" only a month/day/year; "05/06/26" read as the 5th of June by one form and as the
+// 6th of May by another stays text, as does any text that no form reads.
 struct StampPatterns {
     struct Pattern {
         std::string format;
@@ -43,12 +47,17 @@ struct StampPatterns {
     };
     std::vector<Pattern> date, time;
 
-    // The LC_TIME locale's short date and time patterns, then the C locale's: the forms the
-    // results file writes.
+    // Every form the results file is written in, as far as a reader can know them: the
+    // LC_TIME locale's short date and time patterns (where the locale exists), the day.month.
+    // year of Russian and German regional settings (24.12.2026), and the C locale's
+    // month/day/two-digit year and 24-hour time that a record falls back to.
     static StampPatterns fromEnvironment();
+    // The same for the LC_TIME locale of that name ("" for the environment's).
+    static StampPatterns forLocale(const std::string& name);
     // %m/%d/%y and %H:%M:%S only.
     static StampPatterns cLocale();
-    // The C locale's names, with these patterns tried before the C locale's own.
+    // These patterns with the C locale's names, beside the day.month.year and the C forms: a
+    // locale that the system need not have.
     static StampPatterns withPatterns(const std::string& date, const std::string& time);
 };
 
@@ -58,11 +67,11 @@ struct RecordedRun {
     std::size_t line = 0;
     std::size_t place = 0;
     std::string dateText, timeText;    // as written, in UTF-8
-    std::optional<CalendarDate> date;  // where the text follows one of the patterns
+    std::optional<CalendarDate> date;  // where the forms that read the text agree on one
     std::optional<WallClockTime> time;
     std::array<std::int64_t, 3> scores{};  // integer, double, 48-bit
 
-    // "22.12.2026" and "14:05:09", or the texts as written where they follow no pattern.
+    // "22.12.2026" and "14:05:09", or the texts as written where they were not read.
     std::string shownDate() const;
     std::string shownTime() const;
     // "Прогон 22.12.2026 14:05:09"; a run whose date is only text is named by its place,

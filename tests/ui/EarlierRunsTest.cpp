@@ -4,6 +4,10 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 #include "log/RecordFile.h"
 #include "tests/ui/Forms.h"
 #include "ui/Unit1.h"
@@ -125,6 +129,37 @@ protected:
 
 TEST_F(NoEarlierRuns, AFileWithoutRecordsLeavesTheListAsItWas) {
     EXPECT_EQ(items(), kProcessors);
+}
+
+// Records written under other regional settings, listed by a window started in C.UTF-8: a
+// day.month.year as ru_RU writes it is a date as much as the C locale's month/day/year.
+class EarlierRunsOfOtherLocales : public EarlierRuns {
+protected:
+    QByteArray contents() const override {
+        return record(QStringLiteral("23.12.2026 09:05:07"), 1, 2, 3) +
+               record(QStringLiteral("12/24/26 14:05:09"), 4, 5, 6) +
+               record(QStringLiteral("05.06.2026 10:00:00"), 7, 8, 9);
+    }
+    void SetUp() override {
+        if (const char* old = std::getenv("LC_ALL")) oldLocale_ = old;
+        setenv("LC_ALL", "C.UTF-8", 1);
+        EarlierRuns::SetUp();
+    }
+    void TearDown() override {
+        EarlierRuns::TearDown();
+        oldLocale_ ? setenv("LC_ALL", oldLocale_->c_str(), 1) : unsetenv("LC_ALL");
+    }
+
+private:
+    std::optional<std::string> oldLocale_;
+};
+
+TEST_F(EarlierRunsOfOtherLocales, ARunIsNamedByItsDateWhicheverFormItWasWrittenIn) {
+    QStringList expected = kProcessors;
+    expected << QString() << QStringLiteral("Прогон 05.06.2026 10:00:00")
+             << QStringLiteral("Прогон 24.12.2026 14:05:09")
+             << QStringLiteral("Прогон 23.12.2026 09:05:07");
+    EXPECT_EQ(items(), expected);
 }
 
 class EarlierRunsNotAFile : public FormsTest {

@@ -42,7 +42,11 @@ YAML
 gateway_ready() {
     curl -sf -u quorvel:s3cret-pass "http://127.0.0.1:$port/-/ready" >/dev/null
 }
-# Another program may take the free port before the gateway does: then try another.
+# Another program may take the free port before the gateway does: then try another. Only this
+# gateway's answer counts: another test's gateway on that port would answer as well.
+ours_ready() {
+    gateway_ready && ! process_ended "$gateway_pid"
+}
 for _ in 1 2 3 4 5; do
     port=$(free_port)
     start_background "$gateway" --web.listen-address="127.0.0.1:$port" --persistence.file= \
@@ -51,13 +55,13 @@ for _ in 1 2 3 4 5; do
         2>>"$scratch/gateway.log"
     gateway_pid=$last_pid
     for _ in {1..100}; do
-        gateway_ready && break
+        ours_ready && break
         process_ended "$gateway_pid" && break
         sleep 0.1
     done
-    gateway_ready && break
+    ours_ready && break
 done
-gateway_ready || fail "the Pushgateway did not start: $(<"$scratch/gateway.log")"
+ours_ready || fail "the Pushgateway did not start: $(<"$scratch/gateway.log")"
 
 cd "$scratch"
 run() {
@@ -92,7 +96,7 @@ chmod 600 home/.netrc
 HOME=$scratch/home run --push "http://127.0.0.1:$port" --host-name netrc-host
 grep -q 'предупреждение' err && fail "warning on a push with ~/.netrc: $(<err)"
 curl -sf -u quorvel:s3cret-pass "http://127.0.0.1:$port/metrics" | grep -q 'instance="netrc-host"' ||
-    fail "the gateway lacks the push made with ~/.netrc"
+    fail "the gateway lacks the push made with ~/.netrc: $(<err)"
 
 echo "wrong password: a warning without the credentials, the text report kept"
 run --push "http://quorvel:wrong-pass@127.0.0.1:$port"

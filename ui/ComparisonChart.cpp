@@ -54,6 +54,13 @@ qreal labelStep(qreal top, int maxLabels) {
 
 }  // namespace
 
+QString scoreCaption(Kernel kernel) {
+    const std::string_view caption = captionLabel(kernel);
+    QString text = QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+    if (text.endsWith(u':')) text.chop(1);
+    return text;
+}
+
 ComparisonChart::ComparisonChart(QChartView& view)
     : chart_(view.chart()),  // the view's own, which it owns
       bars_(new QHorizontalBarSeries),

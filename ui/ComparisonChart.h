@@ -9,6 +9,10 @@
 
 #include "bench/BenchmarkRun.h"
 
+// A kernel's caption in the main window without its colon: how the picture's legend and a copied
+// table name the score.
+QString scoreCaption(Kernel kernel);
+
 class QBarSet;
 class QHorizontalBarSeries;
 class QCategoryAxis;

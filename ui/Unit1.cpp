@@ -256,15 +256,16 @@ void TForm1::askAndSaveChart() {
 }
 
 void TForm1::copyResults() const {
+    // A table that a spreadsheet pastes into cells: a header row, then one row per score, the
+    // cells parted by tabs.
     const ChartContent content = chartContent();
-    const QLabel* labels[] = {ui->StaticText1, ui->StaticText2, ui->StaticText3};
-    QString text;
-    for (Kernel kernel : kKernels) {
-        const auto at = kernelIndex(kernel);
-        text += QStringLiteral("%1 %2; эталон %3: %4\n")
-                    .arg(labels[at]->text(), captionLabel(kernel)->text(), content.referenceName)
-                    .arg(content.reference[at]);
-    }
+    QString title = ui->GroupBox1->title();
+    title.chop(title.endsWith(u':') ? 1 : 0);
+    QString text = QStringLiteral("%1\tВаш ЦП\t%2\n").arg(title, content.referenceName);
+    for (Kernel kernel : kKernels)
+        text += QStringLiteral("%1\t%2\t%3\n")
+                    .arg(scoreCaption(kernel), captionLabel(kernel)->text())
+                    .arg(content.reference[kernelIndex(kernel)]);
     QGuiApplication::clipboard()->setText(text);
 }
 

@@ -269,13 +269,12 @@ TEST_F(ChartMenu, TheChartOffersToSaveItselfAndToCopyTheResults) {
                            control<QLabel>(Form1, "StaticText6")->text()};
 
     chart->findChild<QAction*>(QStringLiteral("CopyResultsAction"))->trigger();
+    // A table for a spreadsheet: a header row and a row per score, the cells parted by tabs.
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
-              QStringLiteral("ALU (целочисленные вычисления) (32 бита): %1; эталон Intel Pentium4 "
-                             "3000 HT: 2978\n"
-                             "FPU (вычисления с плавающей точкой) (64 бита): %2; эталон Intel "
-                             "Pentium4 3000 HT: 2313\n"
-                             "Вычисления с плавающей точкой в ALU (48 бит): %3; эталон Intel "
-                             "Pentium4 3000 HT: 196\n")
+              QStringLiteral("Оценка производительности ЦП\tВаш ЦП\tIntel Pentium4 3000 HT\n"
+                             "ALU (целочисленные вычисления) (32 бита)\t%1\t2978\n"
+                             "FPU (вычисления с плавающей точкой) (64 бита)\t%2\t2313\n"
+                             "Вычисления с плавающей точкой в ALU (48 бит)\t%3\t196\n")
                   .arg(own[0], own[1], own[2]));
 
     QTemporaryDir dir;

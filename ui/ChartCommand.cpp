@@ -38,6 +38,10 @@ int drawChartCommand(const std::string& resultPath, const std::string& picturePa
         content.reference[i] = result.reference.scores[i];
     }
     content.referenceName = QString::fromStdString(result.reference.name);
+    if (result.host && result.host->hostname)
+        content.hostName = QString::fromStdString(*result.host->hostname);
+    if (result.timestamp) content.timestamp = QString::fromStdString(*result.timestamp);
+    content.runs = static_cast<int>(result.runs.size());
     const QString failure = saveChartPicture(content, QString::fromStdString(picturePath));
     if (!failure.isEmpty()) {
         std::fprintf(stderr, "quorvel: %s\n", failure.toUtf8().constData());

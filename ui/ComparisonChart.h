@@ -54,9 +54,10 @@ public:
     void setBarLength(Kernel kernel, int point, std::int64_t length);
     std::int64_t barLength(Kernel kernel, int point) const;
 
-    // For a picture: each bar's value beside its end, with room kept for the longest's, and a
-    // title above the plot.
-    void showValues(const QString& title);
+    // For a picture: each bar's value beside its end, with room kept for the longest's, a
+    // title above the plot with the subtitle (if any) under it, and a legend of the three
+    // series below, which the window's small chart has no room for.
+    void showValues(const QString& title, const QString& subtitle);
 
 private:
     static constexpr int kSeriesCount = 3;

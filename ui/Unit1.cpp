@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -17,6 +18,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSysInfo>
 
 #include "bench/ReferenceProcessors.h"
 #include "ui/ComparisonChart.h"
@@ -136,6 +138,7 @@ void TForm1::BitBtn1Click() {
         if (focused) focused->setFocus(Qt::OtherFocusReason);
     };
 
+    const QString started = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
     BenchmarkRun run(*this, *engine_, *log_);
     try {
         run.run(k);
@@ -151,6 +154,7 @@ void TForm1::BitBtn1Click() {
     // Only the run that was accepted, not the ones that restarted it, appended a record: the
     // list is read again once, and a record that could not be written is reported once.
     if (run.acceptedSeconds() <= 0) return;
+    ownRunStarted_ = started;
     refreshEarlierRuns();  // the accepted run is the newest of them
     if (resultsFile_ != nullptr && !resultsFile_->lastStatus().written())
         reportUnwrittenRecord(resultsFile_->lastStatus());
@@ -234,6 +238,11 @@ ChartContent TForm1::chartContent() const {
         content.reference[at] = chart_->barLength(kernel, kReferencePoint);
     }
     content.referenceName = ui->ComboBox1->currentText();
+    content.hostName = QSysInfo::machineHostName();
+    if (!ownRunStarted_.isEmpty()) {
+        content.timestamp = ownRunStarted_;
+        content.runs = 1;  // the bars show the last accepted run alone
+    }
     return content;
 }
 

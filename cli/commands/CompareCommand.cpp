@@ -14,6 +14,7 @@
 #include "common/ParseNumber.h"
 #include "common/Quoted.h"
 #include "common/TextColumns.h"
+#include "common/Timestamp.h"
 #include "result/Comparison.h"
 #include "result/ResultJson.h"
 #include "result/Warnings.h"
@@ -88,12 +89,6 @@ std::vector<std::string> scoreWarnings(const Result& result) {
         if (std::find(result.warnings.begin(), result.warnings.end(), id) != result.warnings.end())
             found.emplace_back(id);
     return found;
-}
-
-// RFC 3339 in UTC, as the results carry it, with a space for the "T" and the zone spelt out.
-std::string readableTimestamp(const std::string& timestamp) {
-    if (timestamp.size() != 20 || timestamp[10] != 'T' || timestamp.back() != 'Z') return timestamp;
-    return timestamp.substr(0, 10) + ' ' + timestamp.substr(11, 8) + " UTC";
 }
 
 void describe(std::ostream& out, const char* side, const std::string& path, const Result& result) {

@@ -29,8 +29,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # captions, Liberation Sans for the chart's labels) and Qt's platform plugins, without which
 # no display can be opened.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's own translations are only recommended: without them the file dialog and the standard
+# buttons speak English and nothing else changes.
 if(TARGET quorvel)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-paratype, fonts-liberation2, qt6-qpa-plugins")
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 endif()
 
 include(CPack)

@@ -5,12 +5,25 @@
 #include <cstdio>
 #include <limits>
 
+#include <QString>
+#include <QtGlobal>
+
 #include "common/FileRead.h"
 #include "result/ResultJson.h"
 #include "ui/ChartPicture.h"
 #include "ui/CommandLine.h"
 
 namespace {
+
+QtMessageHandler qtHandler = nullptr;
+
+void withoutRuntimeDirectoryNote(QtMsgType type, const QMessageLogContext& context,
+                                 const QString& message) {
+    if (type == QtWarningMsg &&
+        message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    if (qtHandler != nullptr) qtHandler(type, context, message);
+}
 
 // A bar is a whole score: a median halfway between two is rounded. The median of scores near
 // 2^63 is 2^63 as a double, beyond the int64 that a bar holds, and is held at the largest.
@@ -21,6 +34,10 @@ std::int64_t barLength(double median) {
 }
 
 }  // namespace
+
+void quietenMissingRuntimeDirectory() {
+    qtHandler = qInstallMessageHandler(withoutRuntimeDirectoryNote);
+}
 
 int drawChartCommand(const std::string& resultPath, const std::string& picturePath) {
     Result result;
@@ -38,6 +55,10 @@ int drawChartCommand(const std::string& resultPath, const std::string& picturePa
         content.reference[i] = result.reference.scores[i];
     }
     content.referenceName = QString::fromStdString(result.reference.name);
+    if (result.host && result.host->hostname)
+        content.hostName = QString::fromStdString(*result.host->hostname);
+    if (result.timestamp) content.timestamp = QString::fromStdString(*result.timestamp);
+    content.runs = static_cast<int>(result.runs.size());
     const QString failure = saveChartPicture(content, QString::fromStdString(picturePath));
     if (!failure.isEmpty()) {
         std::fprintf(stderr, "quorvel: %s\n", failure.toUtf8().constData());

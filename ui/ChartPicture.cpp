@@ -8,11 +8,13 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QStringList>
 #include <QSvgGenerator>
 
 #include <string>
 
 #include "common/AtomicFile.h"
+#include "common/Timestamp.h"
 #include "ui/ComparisonChart.h"
 
 namespace {
@@ -25,6 +27,28 @@ bool isSvg(const QString& path) {
 
 QString failure(const QString& path, const QString& reason) {
     return QStringLiteral("не удалось записать рисунок «%1»: %2").arg(path, reason);
+}
+
+// "узел HOST, 2026-12-24 12:14:08 UTC, прогонов: 3", as compare describes a result.
+QString subtitle(const ChartContent& content) {
+    QStringList parts;
+    if (!content.hostName.isEmpty()) parts << QStringLiteral("узел %1").arg(content.hostName);
+    if (!content.timestamp.isEmpty())
+        parts << QString::fromStdString(readableTimestamp(content.timestamp.toStdString()));
+    if (content.runs > 0) parts << QStringLiteral("прогонов: %1").arg(content.runs);
+    return parts.join(QStringLiteral(", "));
+}
+
+// Qt 6.4's generator gives an SVG's size in millimetres, which a browser or a viewer turns
+// into another number of pixels than the picture was drawn at: the size goes in as pixels
+// here instead, beside the view box that the generator writes.
+void sizeSvgInPixels(QByteArray& svg) {
+    const qsizetype at = svg.indexOf("<svg");
+    if (at < 0) return;
+    svg.insert(at + 4, QStringLiteral(" width=\"%1\" height=\"%2\"")
+                           .arg(kPictureWidth)
+                           .arg(kPictureHeight)
+                           .toLatin1());
 }
 
 }  // namespace
@@ -46,7 +70,8 @@ QString saveChartPicture(const ChartContent& content, const QString& path) {
     for (Kernel kernel : kAddingOrder)
         chart.addPoint(kernel, content.reference[kernelIndex(kernel)], 1,
                        QStringLiteral("Эталон "));
-    chart.showValues(QStringLiteral("Quorvel: ваш ЦП и эталон «%1»").arg(content.referenceName));
+    chart.showValues(QStringLiteral("Quorvel: ваш ЦП и эталон «%1»").arg(content.referenceName),
+                     subtitle(content));
     // Drawing a hidden view first delivers its resize, which sizes the chart; the chart
     // then lays itself out when its posted layout request is handled.
     view.grab();
@@ -61,12 +86,14 @@ QString saveChartPicture(const ChartContent& content, const QString& path) {
     if (isSvg(path)) {
         QSvgGenerator generator;
         generator.setOutputDevice(&buffer);
-        generator.setSize(QSize(kPictureWidth, kPictureHeight));
         generator.setViewBox(QRect(0, 0, kPictureWidth, kPictureHeight));
         generator.setTitle(QStringLiteral("Quorvel"));
         generator.setResolution(96);  // a CSS pixel for each of the picture's
-        QPainter painter(&generator);
-        view.render(&painter);
+        {
+            QPainter painter(&generator);
+            view.render(&painter);
+        }
+        sizeSvgInPixels(bytes);
     } else {
         QImage image(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
         image.fill(view.palette().button().color());

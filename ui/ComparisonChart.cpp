@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QHorizontalBarSeries>
+#include <QLegend>
 #include <QLinearGradient>
 #include <QLocale>
 #include <QValueAxis>
@@ -53,6 +54,13 @@ qreal labelStep(qreal top, int maxLabels) {
 }
 
 }  // namespace
+
+QString scoreCaption(Kernel kernel) {
+    const std::string_view caption = captionLabel(kernel);
+    QString text = QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+    if (text.endsWith(u':')) text.chop(1);
+    return text;
+}
 
 ComparisonChart::ComparisonChart(QChartView& view)
     : chart_(view.chart()),  // the view's own, which it owns
@@ -154,7 +162,7 @@ std::int64_t ComparisonChart::barLength(Kernel kernel, int point) const {
     return static_cast<std::int64_t>(sets_[slot(kernel)]->at(category(kernel, point)));
 }
 
-void ComparisonChart::showValues(const QString& title) {
+void ComparisonChart::showValues(const QString& title, const QString& subtitle) {
     bars_->setLabelsVisible(true);
     bars_->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     bars_->setLabelsFormat(QStringLiteral("@value"));
@@ -164,11 +172,30 @@ void ComparisonChart::showValues(const QString& title) {
         set->setLabelFont(chartFont());
         set->setLabelColor(Qt::black);
     }
+    // The chart lays its title out as rich text: the title in bold, the subtitle in the
+    // labels' size on a line of its own.
     QFont titleFont = chartFont();
     titleFont.setPixelSize(13);
-    titleFont.setBold(true);
     chart_->setTitleFont(titleFont);
-    chart_->setTitle(title);
+    QString html = QStringLiteral("<div align=\"center\"><b>%1</b>").arg(title.toHtmlEscaped());
+    if (!subtitle.isEmpty())
+        html += QStringLiteral("<br><span style=\"font-size:11px\">%1</span>")
+                    .arg(subtitle.toHtmlEscaped());
+    html += QStringLiteral("</div>");
+    chart_->setTitle(html);
+
+    for (Kernel kernel : kKernels) sets_[slot(kernel)]->setLabel(scoreCaption(kernel));
+    QLegend* legend = chart_->legend();
+    // The three captions fit beside each other at 10 pixels; at the labels' 11 the legend
+    // would cut each one short.
+    QFont legendFont = chartFont();
+    legendFont.setPixelSize(10);
+    legend->setFont(legendFont);
+    legend->setContentsMargins(0, 0, 0, 0);
+    legend->setLabelColor(Qt::black);
+    legend->setAlignment(Qt::AlignBottom);
+    legend->setReverseMarkers(true);  // Series1 first, as the window lists the scores
+    legend->show();
     // The longest bar's value needs about a sixth of the plot beside it.
     headroom_ = 1.18;
     refresh();

@@ -9,6 +9,10 @@
 
 #include "bench/BenchmarkRun.h"
 
+// A kernel's caption in the main window without its colon: how the picture's legend and a copied
+// table name the score.
+QString scoreCaption(Kernel kernel);
+
 class QBarSet;
 class QHorizontalBarSeries;
 class QCategoryAxis;
@@ -50,9 +54,10 @@ public:
     void setBarLength(Kernel kernel, int point, std::int64_t length);
     std::int64_t barLength(Kernel kernel, int point) const;
 
-    // For a picture: each bar's value beside its end, with room kept for the longest's, and a
-    // title above the plot.
-    void showValues(const QString& title);
+    // For a picture: each bar's value beside its end, with room kept for the longest's, a
+    // title above the plot with the subtitle (if any) under it, and a legend of the three
+    // series below, which the window's small chart has no room for.
+    void showValues(const QString& title, const QString& subtitle);
 
 private:
     static constexpr int kSeriesCount = 3;

@@ -27,6 +27,7 @@ int main(int argc, char* argv[]) {
         case CommandLineAction::DrawChart: {
             // No window: the offscreen platform draws without a display.
             qputenv("QT_QPA_PLATFORM", "offscreen");
+            quietenMissingRuntimeDirectory();
             int toolkitArgc = 1;
             QuorvelApplication application(toolkitArgc, argv);
             prepareApplication();

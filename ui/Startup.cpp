@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include "common/Version.h"
 #include "ui/QuorvelStyle.h"
@@ -28,6 +30,17 @@ void prepareApplication() {
     // Lets Wayland docks and task switchers find the menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quorvel.Quorvel"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorvel.png")));
+
+    // Qt's own texts (the file dialog, a message box's buttons, a text field's menu) in the
+    // windows' language, whatever the user's locale: every text of the program is Russian.
+    // Qt's translations are only recommended by the package; without them those texts stay
+    // English and nothing else changes.
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QStringLiteral("qtbase_ru"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
 
     // The windows were laid out for an 11-pixel sans-serif font. PT Sans, made for Russian
     // text, fits every fixed caption box with room to spare; a test measures each one.

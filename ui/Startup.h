@@ -11,7 +11,8 @@
 // "quorvel" stays "quorvel").
 QString applicationTitle(const QString& executablePath);
 
-// Name, version, icon and the windows' font; the application object must exist.
+// Name, version, icon, the windows' font and style, and Qt's Russian translation; the
+// application object must exist.
 void prepareApplication();
 
 // Creates Form1, whose FormCreate asks for the priority with raisePriority before any other

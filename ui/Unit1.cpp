@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -17,6 +18,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSysInfo>
 
 #include "bench/ReferenceProcessors.h"
 #include "ui/ComparisonChart.h"
@@ -136,6 +138,7 @@ void TForm1::BitBtn1Click() {
         if (focused) focused->setFocus(Qt::OtherFocusReason);
     };
 
+    const QString started = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
     BenchmarkRun run(*this, *engine_, *log_);
     try {
         run.run(k);
@@ -151,6 +154,7 @@ void TForm1::BitBtn1Click() {
     // Only the run that was accepted, not the ones that restarted it, appended a record: the
     // list is read again once, and a record that could not be written is reported once.
     if (run.acceptedSeconds() <= 0) return;
+    ownRunStarted_ = started;
     refreshEarlierRuns();  // the accepted run is the newest of them
     if (resultsFile_ != nullptr && !resultsFile_->lastStatus().written())
         reportUnwrittenRecord(resultsFile_->lastStatus());
@@ -234,6 +238,11 @@ ChartContent TForm1::chartContent() const {
         content.reference[at] = chart_->barLength(kernel, kReferencePoint);
     }
     content.referenceName = ui->ComboBox1->currentText();
+    content.hostName = QSysInfo::machineHostName();
+    if (!ownRunStarted_.isEmpty()) {
+        content.timestamp = ownRunStarted_;
+        content.runs = 1;  // the bars show the last accepted run alone
+    }
     return content;
 }
 
@@ -256,15 +265,16 @@ void TForm1::askAndSaveChart() {
 }
 
 void TForm1::copyResults() const {
+    // A table that a spreadsheet pastes into cells: a header row, then one row per score, the
+    // cells parted by tabs.
     const ChartContent content = chartContent();
-    const QLabel* labels[] = {ui->StaticText1, ui->StaticText2, ui->StaticText3};
-    QString text;
-    for (Kernel kernel : kKernels) {
-        const auto at = kernelIndex(kernel);
-        text += QStringLiteral("%1 %2; эталон %3: %4\n")
-                    .arg(labels[at]->text(), captionLabel(kernel)->text(), content.referenceName)
-                    .arg(content.reference[at]);
-    }
+    QString title = ui->GroupBox1->title();
+    title.chop(title.endsWith(u':') ? 1 : 0);
+    QString text = QStringLiteral("%1\tВаш ЦП\t%2\n").arg(title, content.referenceName);
+    for (Kernel kernel : kKernels)
+        text += QStringLiteral("%1\t%2\t%3\n")
+                    .arg(scoreCaption(kernel), captionLabel(kernel)->text())
+                    .arg(content.reference[kernelIndex(kernel)]);
     QGuiApplication::clipboard()->setText(text);
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include <QString>
 #include <QWidget>
 
 #include "bench/BenchmarkRun.h"
@@ -98,6 +99,7 @@ private:
     RunLog* log_ = &ownResultsFile_;
     RecordFile* resultsFile_ = &ownResultsFile_;
     std::vector<RecordedRun> earlierRuns_;  // as ComboBox1 lists them, newest first
+    QString ownRunStarted_;  // the start of the run that the "Ваш ЦП " bars show, in UTC
 };
 
 extern TForm1* Form1;

@@ -16,6 +16,7 @@
 #include "common/PrintableText.h"
 #include "common/Quoted.h"
 #include "common/TextTable.h"
+#include "common/Timestamp.h"
 #include "result/Comparison.h"
 #include "result/ResultJson.h"
 #include "result/Warnings.h"
@@ -92,14 +93,6 @@ std::vector<std::string> scoreWarnings(const Result& result) {
     return found;
 }
 
-// RFC 3339 in UTC, as the results carry it, with a space for the "T" and the zone spelt out.
-// Whatever else the file holds there is its own text.
-std::string readableTimestamp(const std::string& timestamp) {
-    if (timestamp.size() != 20 || timestamp[10] != 'T' || timestamp.back() != 'Z')
-        return shownText(timestamp);
-    return shownText(timestamp.substr(0, 10) + ' ' + timestamp.substr(11, 8)) + " UTC";
-}
-
 void describe(std::ostream& out, const char* side, const std::string& path, const Result& result) {
     out << side << ": " << printableText(path) << ", прогонов: " << result.runs.size();
     if (result.cpu.model) out << ", " << shownText(*result.cpu.model);
@@ -109,7 +102,7 @@ void describe(std::ostream& out, const char* side, const std::string& path, cons
     out << "   ";
     if (host) out << "узел " << shownText(*result.host->hostname);
     if (host && result.timestamp) out << ", ";
-    if (result.timestamp) out << readableTimestamp(*result.timestamp);
+    if (result.timestamp) out << shownText(readableTimestamp(*result.timestamp));
     out << '\n';
 }
 

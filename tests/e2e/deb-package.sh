@@ -22,6 +22,11 @@ needed=(libc6 libstdc++6 libcurl4 libssl3)
 for package in "${needed[@]}"; do
     [[ $depends =~ (^|, )"$package"( |,|$) ]] || fail "the package does not depend on $package"
 done
+if [[ $gui == --gui ]]; then
+    recommends=$(dpkg-deb -f "$deb" Recommends)
+    [[ $recommends == *qt6-translations-l10n* ]] ||
+        fail "the package does not recommend qt6-translations-l10n: $recommends"
+fi
 
 dpkg-deb -x "$deb" "$scratch/root"
 check_installed_tree "$scratch/root" "$gui"

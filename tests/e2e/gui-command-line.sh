@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The desktop program's first contact without a window: --help and --version answer on standard
-# output, a bad argument is one line and the usage, and with no display that it can open the
-# program says so in one Russian line and exits 1 instead of aborting.
+# output, a bad argument is one line and the usage, with no display that it can open the
+# program says so in one Russian line and exits 1 instead of aborting, and --chart draws in
+# silence where no session set XDG_RUNTIME_DIR (cron, ssh), its refusals still one line.
 # Usage: gui-command-line.sh QUORVEL
 set -euo pipefail
 # shellcheck source=tests/e2e/lib.sh
@@ -53,5 +54,20 @@ run_case "no DISPLAY" 1 XDG_RUNTIME_DIR="$scratch" --
 # A display that no server answers: a stale DISPLAY left in a login shell.
 run_case "stale DISPLAY" 1 DISPLAY=:4711 XDG_RUNTIME_DIR="$scratch" --
 [[ $err == "$no_display_line" ]] || fail "stale DISPLAY: $err"
+
+cat >result.json <<'END'
+{"version": "1.0.1.3", "reference": {"name": "AMD K6-2 450",
+ "scores": {"integer": 654, "double": 336, "real48": 67}},
+ "runs": [{"k": 10, "elapsed_seconds": 1.2,
+           "scores": {"integer": 6000, "double": 4000, "real48": 2000}}]}
+END
+for picture in chart.png chart.svg; do
+    run_case "chart $picture" 0 -- --chart "$scratch/result.json" "$scratch/$picture"
+    [[ -z $out && -z $err ]] || fail "chart $picture printed: $out / $err"
+    [[ -s $picture ]] || fail "chart $picture: no picture"
+done
+run_case "chart of no result" 5 -- --chart "$scratch/none.json" "$scratch/none.png"
+[[ -z $out && $err == "quorvel: $scratch/none.json: "* && $(wc -l <"$scratch/err") -eq 1 ]] ||
+    fail "chart of no result: $err"
 [[ ! -e Quorvel.txt ]] || fail "a run without a window wrote Quorvel.txt"
-echo "command line: help, version, bad arguments and no display answered"
+echo "command line: help, version, bad arguments, no display and a quiet --chart answered"

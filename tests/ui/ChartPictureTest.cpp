@@ -13,9 +13,12 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLegend>
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QSvgRenderer>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -56,11 +59,33 @@ QStringList svgTexts(const QString& svg) {
     return texts;
 }
 
-void expectChartTexts(const QString& svgPath, const ChartContent& content) {
+// The title, the subtitle and the legend are laid out as rich text, which the SVG holds in
+// pieces: they are compared without their spaces.
+QString spaceless(QString text) {
+    return text.remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
+// Every picture names the three scores in its legend; `subtitle` is empty where the content
+// tells neither host, time nor runs.
+void expectChartTexts(const QString& svgPath, const ChartContent& content,
+                      const QString& subtitle = {}) {
     const QString svg = readText(svgPath);
     EXPECT_TRUE(svg.contains(QStringLiteral("viewBox=\"0 0 800 480\"")))
         << svg.left(400).toStdString();
+    // In pixels, as it was drawn, and not in millimetres, which a renderer turns into another
+    // size.
+    EXPECT_EQ(QSvgRenderer(svgPath).defaultSize(), QSize(800, 480)) << svg.left(400).toStdString();
     const QStringList texts = svgTexts(svg);
+    const QString joined = spaceless(texts.join(QString()));
+    for (const QString& caption : {QStringLiteral("ALU (целочисленные вычисления) (32 бита)"),
+                                   QStringLiteral("FPU (вычисления с плавающей точкой) (64 бита)"),
+                                   QStringLiteral("Вычисления с плавающей точкой в ALU (48 бит)")})
+        EXPECT_TRUE(joined.contains(spaceless(caption)))
+            << caption.toStdString() << " in " << texts.join('|').toStdString();
+    EXPECT_EQ(joined.contains(QStringLiteral("узел")), !subtitle.isEmpty())
+        << texts.join('|').toStdString();
+    EXPECT_TRUE(joined.contains(spaceless(subtitle)))
+        << subtitle.toStdString() << " in " << texts.join('|').toStdString();
     for (const QString& label : {QStringLiteral("Ваш ЦП"), QStringLiteral("Эталон")})
         EXPECT_TRUE(texts.contains(label))
             << label.toStdString() << " in " << texts.join('|').toStdString();
@@ -136,7 +161,8 @@ TEST_F(ChartPicture, TheCommandLineDrawsAResultAndExitsZeroTwoOrFive) {
     {
         QFile result(path("result.json"));
         ASSERT_TRUE(result.open(QIODevice::WriteOnly));
-        result.write(R"({"version": "1.0.1.3", "reference": {"name": "Intel Pentium4 3000 HT",
+        result.write(R"({"version": "1.0.1.3", "timestamp": "2026-12-24T12:14:08Z",
+            "host": {"hostname": "bench-07"}, "reference": {"name": "Intel Pentium4 3000 HT",
             "scores": {"integer": 2978, "double": 2313, "real48": 196}},
             "runs": [{"k": 10, "elapsed_seconds": 1.2,
                       "scores": {"integer": 6000, "double": 4000, "real48": 2000}},
@@ -182,10 +208,12 @@ TEST_F(ChartPicture, TheCommandLineDrawsAResultAndExitsZeroTwoOrFive) {
         EXPECT_EQ(QFile::exists(QString::fromStdString(parsed.picturePath)), c.status == 0);
     }
     EXPECT_EQ(QImage(path("out.png")).size(), QSize(800, 480));
-    // Your processor's bars stand at the medians of the runs.
+    // Your processor's bars stand at the medians of the runs; under the title, where and when
+    // they ran, and how many runs they stand for.
     expectChartTexts(
         path("out.svg"),
-        {{6100, 4050, 2050}, {2978, 2313, 196}, QStringLiteral("Intel Pentium4 3000 HT")});
+        {{6100, 4050, 2050}, {2978, 2313, 196}, QStringLiteral("Intel Pentium4 3000 HT")},
+        QStringLiteral("узел bench-07, 2026-12-24 12:14:08 UTC, прогонов: 2"));
 }
 
 // A result of one run with these scores, `root` before the rest of the document.
@@ -269,21 +297,26 @@ TEST_F(ChartMenu, TheChartOffersToSaveItselfAndToCopyTheResults) {
                            control<QLabel>(Form1, "StaticText6")->text()};
 
     chart->findChild<QAction*>(QStringLiteral("CopyResultsAction"))->trigger();
+    // A table for a spreadsheet: a header row and a row per score, the cells parted by tabs.
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
-              QStringLiteral("ALU (целочисленные вычисления) (32 бита): %1; эталон Intel Pentium4 "
-                             "3000 HT: 2978\n"
-                             "FPU (вычисления с плавающей точкой) (64 бита): %2; эталон Intel "
-                             "Pentium4 3000 HT: 2313\n"
-                             "Вычисления с плавающей точкой в ALU (48 бит): %3; эталон Intel "
-                             "Pentium4 3000 HT: 196\n")
+              QStringLiteral("Оценка производительности ЦП\tВаш ЦП\tIntel Pentium4 3000 HT\n"
+                             "ALU (целочисленные вычисления) (32 бита)\t%1\t2978\n"
+                             "FPU (вычисления с плавающей точкой) (64 бита)\t%2\t2313\n"
+                             "Вычисления с плавающей точкой в ALU (48 бит)\t%3\t196\n")
                   .arg(own[0], own[1], own[2]));
 
     QTemporaryDir dir;
     const QString svg = dir.filePath(QStringLiteral("window.svg"));
     ASSERT_EQ(Form1->saveChart(svg), QString());
-    expectChartTexts(svg, {{own[0].toLongLong(), own[1].toLongLong(), own[2].toLongLong()},
-                           {2978, 2313, 196},
-                           QStringLiteral("Intel Pentium4 3000 HT")});
+    // The window's picture tells this machine's name, and the accepted run's start, whose
+    // time only the run knows.
+    expectChartTexts(svg,
+                     {{own[0].toLongLong(), own[1].toLongLong(), own[2].toLongLong()},
+                      {2978, 2313, 196},
+                      QStringLiteral("Intel Pentium4 3000 HT")},
+                     QStringLiteral("узел %1, ").arg(QSysInfo::machineHostName()));
+    EXPECT_TRUE(spaceless(svgTexts(readText(svg)).join(QString()))
+                    .contains(QStringLiteral("UTC,прогонов:1")));
 
     // Through the file dialog: a name without a suffix takes the chosen format's.
     QTimer::singleShot(0, [&dir] {
@@ -297,8 +330,9 @@ TEST_F(ChartMenu, TheChartOffersToSaveItselfAndToCopyTheResults) {
     EXPECT_TRUE(
         readText(dir.filePath(QStringLiteral("chosen.svg"))).startsWith(QStringLiteral("<?xml")));
 
-    // The window's own chart shows no values.
+    // The window's own chart shows no values, and keeps its legend hidden.
     EXPECT_TRUE(chart->chart()->title().isEmpty());
+    EXPECT_FALSE(chart->chart()->legend()->isVisible());
 }
 
 }  // namespace

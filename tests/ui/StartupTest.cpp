@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QIcon>
+#include <QLabel>
+#include <QPushButton>
 
 #include "ui/Startup.h"
 #include "ui/Unit1.h"
@@ -53,4 +57,19 @@ TEST(Startup, ApplicationCarriesItsNameVersionAndIcon) {
               applicationTitle(QCoreApplication::applicationFilePath()));
     EXPECT_EQ(QCoreApplication::applicationVersion(), QStringLiteral("1.0.1.3"));
     EXPECT_EQ(QApplication::windowIcon().pixmap(64, 64).size(), QSize(64, 64));
+}
+
+// Qt's standard buttons and its file dialog speak Russian with the rest of the program, in the
+// locale the tests run in (C) as in any other.
+TEST(Startup, QtsOwnDialogsAndButtonsAreInRussian) {
+    QDialogButtonBox buttons(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Save)->text(), QStringLiteral("Сохранить"));
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Отмена"));
+
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    QStringList labels;
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) labels << label->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("&Имя файла:"))) << labels.join('|').toStdString();
 }

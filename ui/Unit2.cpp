@@ -36,8 +36,15 @@ private:
 
 }  // namespace
 
+Qt::WindowFlags progressWindowFlags(const QString& platformName) {
+    if (compositorPlacesWindows(platformName))
+        return Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput;
+    return Qt::Tool | Qt::FramelessWindowHint;
+}
+
 TForm2::TForm2(QWidget* mainWindow)
-    : QWidget(mainWindow, Qt::Tool | Qt::FramelessWindowHint), ui(std::make_unique<Ui::TForm2>()) {
+    : QWidget(mainWindow, progressWindowFlags(QGuiApplication::platformName())),
+      ui(std::make_unique<Ui::TForm2>()) {
     ui->setupUi(this);
     setBackgroundRole(QPalette::Button);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -67,6 +74,17 @@ void TForm2::waitUntilPainted(std::chrono::milliseconds bound) {
 }
 
 void TForm2::showEvent(QShowEvent* event) {
-    if (!event->spontaneous()) centreOnFirstShow(*this, parentWidget()->frameGeometry());
+    if (!event->spontaneous()) {
+        // On X11 the window reopens where it was last, as the other windows do. On Wayland a
+        // client can neither know nor set where its windows are: the progress window is a
+        // popup whose place the compositor takes relative to the main window, from the
+        // offset between the two as Qt holds them, so it is centred over the main window's
+        // client area anew on every show rather than reappearing at a remembered place.
+        const QWidget& mainWindow = *parentWidget();
+        if (compositorPlacesWindows(QGuiApplication::platformName()))
+            centreOver(*this, mainWindow.geometry());
+        else
+            centreOnFirstShow(*this, mainWindow.frameGeometry());
+    }
     QWidget::showEvent(event);
 }

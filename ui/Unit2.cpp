@@ -77,12 +77,15 @@ void TForm2::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) {
         // On X11 the window reopens where it was last, as the other windows do. On Wayland a
         // client can neither know nor set where its windows are: the progress window is a
-        // popup whose place the compositor takes relative to the main window, from the
-        // offset between the two as Qt holds them, so it is centred over the main window's
-        // client area anew on every show rather than reappearing at a remembered place.
+        // popup that the compositor places relative to the main window, at the offset between
+        // the two windows as Qt's platform holds them (where the main window's is not where
+        // the widget was moved to), so it is centred over that anew on every show rather than
+        // reappearing at a remembered place.
         const QWidget& mainWindow = *parentWidget();
         if (compositorPlacesWindows(QGuiApplication::platformName()))
-            centreOver(*this, mainWindow.geometry());
+            centreOver(*this, mainWindow.windowHandle() != nullptr
+                                  ? mainWindow.windowHandle()->geometry()
+                                  : mainWindow.geometry());
         else
             centreOnFirstShow(*this, mainWindow.frameGeometry());
     }

@@ -73,7 +73,7 @@ on_wayland() {
 # nothing of the test's environment but the compositor's: no DISPLAY and no QT_QPA_PLATFORM, so
 # that it comes up on Wayland as in a user's session. Its output is $scratch/quorvel.log.
 start_quorvel() {
-    cd "$scratch"
+    cd "$scratch" || fail "cannot enter $scratch"
     start_background "${as_user[@]}" "${wayland_env[@]}" "$program" >"$scratch/quorvel.log" 2>&1
     quorvel_pid=$last_pid
 }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 #include <cstdio>
+#include <cstring>
 
 #include "ui/CommandLine.h"
 
@@ -10,6 +11,9 @@ namespace {
 struct HeldMessage {
     QtMsgType type;
     QString message;
+    // Qt's word that the platform tried so far could not be started and that it goes on to
+    // the next one (WAYLAND_DISPLAY naming a socket that is gone, with an X display beside it).
+    bool platformGivenUp;
 };
 
 std::vector<HeldMessage> heldMessages;
@@ -31,18 +35,25 @@ void DisplayGuard::opened() {
     if (!active_) return;
     active_ = false;
     qInstallMessageHandler(previous_);
+    // Qt tries the platforms in turn and says of each that failed that it gives it up: all that
+    // was held up to the last such line, Wayland's "Failed to create wl_display" among it,
+    // belongs to platforms given up, and replayed it would tell of a start that failed.
+    auto replayed = heldMessages.cbegin();
+    for (auto held = heldMessages.cbegin(); held != heldMessages.cend(); ++held)
+        if (held->platformGivenUp) replayed = held + 1;
     // Replayed without their source location, which nothing downstream of here shows anyway.
-    for (const HeldMessage& held : heldMessages) {
+    for (auto held = replayed; held != heldMessages.cend(); ++held) {
         const QMessageLogContext context;
         if (previous_ != nullptr)
-            previous_(held.type, context, held.message);
+            previous_(held->type, context, held->message);
         else
-            std::fprintf(stderr, "%s\n", qUtf8Printable(held.message));
+            std::fprintf(stderr, "%s\n", qUtf8Printable(held->message));
     }
     heldMessages.clear();
 }
 
-void DisplayGuard::handle(QtMsgType type, const QMessageLogContext&, const QString& message) {
+void DisplayGuard::handle(QtMsgType type, const QMessageLogContext& context,
+                          const QString& message) {
     if (type == QtFatalMsg) {
         // Qt's only fatal message while the application object is made is the platform that
         // could not be started: with no display, nothing of the window can be shown.
@@ -51,5 +62,10 @@ void DisplayGuard::handle(QtMsgType type, const QMessageLogContext&, const QStri
         (void)written;
         ::_exit(kExitNoDisplay);
     }
-    heldMessages.push_back({type, message});
+    // "Could not load the Qt platform plugin ..." or "Could not find ...", in the category of
+    // the platforms' loading.
+    const bool platformGivenUp = context.category != nullptr &&
+                                 std::strcmp(context.category, "qt.qpa.plugin") == 0 &&
+                                 message.startsWith(QLatin1String("Could not "));
+    heldMessages.push_back({type, message, platformGivenUp});
 }

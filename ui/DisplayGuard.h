@@ -8,7 +8,8 @@
 // or one that no server answers), Qt ends the process with an English message and SIGABRT; the
 // guard says instead, in one Russian line, that no display could be opened and that quorvel-cli
 // runs without one, and exits with kExitNoDisplay. What Qt says on the way to a display that does
-// open is passed on once the display is open.
+// open is passed on once the display is open, but for what it said of the platforms it gave up
+// before that one.
 class DisplayGuard {
 public:
     DisplayGuard();

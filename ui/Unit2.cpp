@@ -36,8 +36,15 @@ private:
 
 }  // namespace
 
+Qt::WindowFlags progressWindowFlags(const QString& platformName) {
+    if (compositorPlacesWindows(platformName))
+        return Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput;
+    return Qt::Tool | Qt::FramelessWindowHint;
+}
+
 TForm2::TForm2(QWidget* mainWindow)
-    : QWidget(mainWindow, Qt::Tool | Qt::FramelessWindowHint), ui(std::make_unique<Ui::TForm2>()) {
+    : QWidget(mainWindow, progressWindowFlags(QGuiApplication::platformName())),
+      ui(std::make_unique<Ui::TForm2>()) {
     ui->setupUi(this);
     setBackgroundRole(QPalette::Button);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -67,6 +74,20 @@ void TForm2::waitUntilPainted(std::chrono::milliseconds bound) {
 }
 
 void TForm2::showEvent(QShowEvent* event) {
-    if (!event->spontaneous()) centreOnFirstShow(*this, parentWidget()->frameGeometry());
+    if (!event->spontaneous()) {
+        // On X11 the window reopens where it was last, as the other windows do. On Wayland a
+        // client can neither know nor set where its windows are: the progress window is a
+        // popup that the compositor places relative to the main window, at the offset between
+        // the two windows as Qt's platform holds them (where the main window's is not where
+        // the widget was moved to), so it is centred over that anew on every show rather than
+        // reappearing at a remembered place.
+        const QWidget& mainWindow = *parentWidget();
+        if (compositorPlacesWindows(QGuiApplication::platformName()))
+            centreOver(*this, mainWindow.windowHandle() != nullptr
+                                  ? mainWindow.windowHandle()->geometry()
+                                  : mainWindow.geometry());
+        else
+            centreOnFirstShow(*this, mainWindow.frameGeometry());
+    }
     QWidget::showEvent(event);
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 
+#include <QString>
 #include <QWidget>
 
 // The progress window: borderless, above the main window, shown and hidden by the benchmark
@@ -35,3 +36,11 @@ private:
 };
 
 extern TForm2* Form2;
+
+// The progress window's kind on the platform Qt runs on (QGuiApplication::platformName()). On
+// X11, a borderless tool window, which the window manager keeps above the main window. On
+// Wayland, a window of the main window that takes no input: QtWayland makes a tool tip with a
+// transient parent a popup surface without a grab, which the compositor shows over its parent.
+// A Qt::Popup would become a grabbing popup there, which takes the keyboard and closes at the
+// first click elsewhere.
+Qt::WindowFlags progressWindowFlags(const QString& platformName);

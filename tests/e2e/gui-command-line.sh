@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The desktop program's first contact without a window: --help and --version answer on standard
 # output, a bad argument is one line and the usage, with no display that it can open the
-# program says so in one Russian line and exits 1 instead of aborting, and --chart draws in
-# silence where no session set XDG_RUNTIME_DIR (cron, ssh), its refusals still one line.
+# program says so in one Russian line and exits 1 instead of aborting, --chart draws in silence
+# where no session set XDG_RUNTIME_DIR (cron, ssh), its refusals still one line, and where Qt
+# falls back from a Wayland socket that is gone to an X display that works, the program says
+# nothing of it.
 # Usage: gui-command-line.sh QUORVEL
 set -euo pipefail
 # shellcheck source=tests/e2e/lib.sh
@@ -70,4 +72,23 @@ run_case "chart of no result" 5 -- --chart "$scratch/none.json" "$scratch/none.p
 [[ -z $out && $err == "quorvel: $scratch/none.json: "* && $(wc -l <"$scratch/err") -eq 1 ]] ||
     fail "chart of no result: $err"
 [[ ! -e Quorvel.txt ]] || fail "a run without a window wrote Quorvel.txt"
-echo "command line: help, version, bad arguments, no display and a quiet --chart answered"
+
+# A Wayland session's variables left behind in a shell that now reaches an X server: Qt tries
+# Wayland first, gives it up and opens the X display.
+start_xvfb
+mkdir -m 700 "$scratch/runtime"
+start_background env -i PATH=/usr/bin:/bin LC_ALL=C.UTF-8 DISPLAY="$DISPLAY" HOME="$scratch" \
+    XDG_RUNTIME_DIR="$scratch/runtime" WAYLAND_DISPLAY=wayland-gone XDG_SESSION_TYPE=wayland \
+    "$quorvel" >"$scratch/out" 2>"$scratch/err"
+quorvel_pid=$last_pid
+main_window_shown() {
+    process_ended "$quorvel_pid" && fail "quorvel ended early: $(<"$scratch/err")"
+    find_window Quorvel
+}
+wait_for 30 'the window "Quorvel" on X11 after Wayland' main_window_shown
+window_geometry "$window"
+click_at $((X + 272 + 37)) $((Y + 240 + 12))  # "Выход"
+wait_for_exit "$quorvel_pid" 30 quorvel
+((exit_status == 0)) || fail "after Wayland: status $exit_status: $(<"$scratch/err")"
+[[ ! -s $scratch/err ]] || fail "after Wayland, on X11, the program wrote: $(<"$scratch/err")"
+echo "command line: help, version, bad arguments, no display, a quiet --chart and a Wayland socket gone answered"

@@ -82,19 +82,10 @@ crop() {
         fail "convert cannot read a picture of the screen"
 }
 
-# look FILE: "BLACK TEXT BAR" for the progress window's place in a captured band: the share of
-# black pixels in it, the share of dark pixels where the text stands, and the spread of the
-# grey levels where the bar lies.
+# look FILE: "BLACK TEXT BAR" for the progress window's place in a captured band.
 look() {
-    local numbers
-    numbers=$(convert -size "$((bytes_per_line / 4))x$height" -depth 8 "bgra:$1" -alpha off \
-        -crop "${width}x$height+$left+0" +repage \
-        \( -clone 0 -fill white +opaque black -negate \) \
-        \( -clone 0 -crop 223x24+8+8 +repage -colorspace gray -threshold 50% -negate \) \
-        \( -clone 0 -crop 225x17+8+32 +repage -colorspace gray \) \
-        -delete 0 -format '%[fx:mean] %[fx:standard_deviation] ' info:) ||
-        fail "convert cannot read a picture of the screen"
-    awk '{ print $1, $3, $6 }' <<<"$numbers"
+    look_at_progress_window -size "$((bytes_per_line / 4))x$height" -depth 8 "bgra:$1" \
+        -crop "${width}x$height+$left+0" +repage
 }
 before=$(crop "$scratch/before") after=$(crop "$scratch/after")
 declare -A verdict signature
@@ -120,8 +111,7 @@ for shot in $(find "$scratch/shots" -type f -printf '%f\n' | sort -n); do
         fi
         if [[ -z ${verdict[$sum]:-} ]]; then
             read -r black text bar < <(look "$scratch/shots/$shot")
-            if awk -v b="$black" -v t="$text" -v s="$bar" \
-                'BEGIN { exit !(b < 0.2 && t > 0.05 && t < 0.6 && s > 0.02) }'; then
+            if progress_window_painted "$black" "$text" "$bar"; then
                 verdict[$sum]=painted
                 painted_states+=("$sum")
             else

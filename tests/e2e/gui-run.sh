@@ -30,13 +30,9 @@ start_xvfb
 # write the Cyrillic titles in a form that xdotool cannot match).
 mkdir -m 700 "$scratch/runtime"
 as_user=()
-if $unprivileged && ((EUID == 0)); then
-    chown nobody:nogroup "$scratch" "$scratch/runtime"
-    # nobody cannot enter a 0700 home, where the build tree may lie: it runs a copy of its own.
-    install -m 755 "$quorvel" "$scratch/quorvel"
-    quorvel=$scratch/quorvel
-    # The kernel drops the parent-death signal at the change of user: set it again after it.
-    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --pdeathsig KILL --)
+if $unprivileged; then
+    run_as_test_user "$quorvel"
+    quorvel=$program
 fi
 limits=()
 $unprivileged && limits=(prlimit --rtprio=0 --nice=0 --)

@@ -66,6 +66,41 @@ wait_for_exit() {
     wait "$1" || exit_status=$?
 }
 
+# run_as_test_user PROGRAM: what the test starts from here on runs without root's rights when
+# the test runs as root (sway refuses root; a run without the right to a higher priority needs
+# an ordinary user). $as_user is the prefix that starts a command as nobody then, and is empty
+# for an ordinary user; the scratch directory becomes nobody's, and $program is a copy of
+# PROGRAM in it, since nobody cannot enter a 0700 home where the build tree may lie.
+run_as_test_user() {
+    as_user=()
+    program=$1
+    ((EUID == 0)) || return 0
+    chown -R nobody:nogroup "$scratch"
+    program=$scratch/$(basename "$1")
+    install -m 755 -o nobody -g nogroup "$1" "$program"
+    # The kernel drops the parent-death signal at the change of user: set it again after it.
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --pdeathsig KILL --)
+}
+
+# look_at_progress_window INPUT...: "BLACK TEXT BAR" for a picture of the progress window,
+# 241 x 57, that ImageMagick reads from INPUT (a file and the crop to the window): the share of
+# black pixels in it, the share of dark pixels where the text stands, and the spread of the
+# grey levels where the bar lies. A painted window has little black, some text and a bar.
+look_at_progress_window() {
+    local numbers
+    numbers=$(convert "$@" -alpha off \
+        \( -clone 0 -fill white +opaque black -negate \) \
+        \( -clone 0 -crop 223x24+8+8 +repage -colorspace gray -threshold 50% -negate \) \
+        \( -clone 0 -crop 225x17+8+32 +repage -colorspace gray \) \
+        -delete 0 -format '%[fx:mean] %[fx:standard_deviation] ' info:) ||
+        fail "convert cannot read a picture of the screen"
+    awk '{ print $1, $3, $6 }' <<<"$numbers"
+}
+
+progress_window_painted() {
+    awk -v b="$1" -v t="$2" -v s="$3" 'BEGIN { exit !(b < 0.2 && t > 0.05 && t < 0.6 && s > 0.02) }'
+}
+
 # Starts Xvfb on a display that it picks itself (-displayfd cannot race with another test doing
 # the same) and exports DISPLAY. No authorisation, no TCP: only local clients, which include
 # the program run as another user. The screen itself, as the server draws it, is the XWD file

@@ -136,3 +136,17 @@ TEST_F(SecondaryWindows, AboutTheTestHoldsItsSixtyNineLinesAndCanBeEdited) {
     EXPECT_TRUE(memo->isEnabled());
     EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }
+
+TEST(ProgressWindowKind, AToolWindowOnX11AndAPopupThatTakesNoInputOnWayland) {
+    const Qt::WindowFlags toolWindow = Qt::Tool | Qt::FramelessWindowHint;
+    const Qt::WindowFlags popup =
+        Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput;
+    const std::pair<const char*, Qt::WindowFlags> cases[] = {
+        {"xcb", toolWindow},    {"offscreen", toolWindow},         {"wayland", popup},
+        {"wayland-egl", popup}, {"wayland-xcomposite-egl", popup},
+    };
+    for (const auto& [platform, flags] : cases) {
+        SCOPED_TRACE(platform);
+        EXPECT_EQ(progressWindowFlags(QString::fromLatin1(platform)), flags);
+    }
+}

@@ -1,14 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <ostream>
 #include <string_view>
 
-// Where the console writes: the report on out; progress, warnings and errors on err, with a
-// progress bar when err is a terminal.
+// Where the console writes: the report on out, its text fitted to columns characters a line;
+// progress, warnings and errors on err, with a progress bar when err is a terminal.
 struct Console {
     std::ostream& out;
     std::ostream& err;
     bool errIsTerminal;
+    std::size_t columns = 80;
 };
 
 // What was printed must have reached standard output: status once out is flushed, or

@@ -35,7 +35,8 @@ int main(int argc, char* argv[]) {
     // Texts for a person in the terminal's character set; JSON and metrics opt out.
     const ConvertedStream out(std::cout, outputCharset());
     const ConvertedStream err(std::cerr, outputCharset());
-    const Console console{std::cout, std::cerr, isatty(STDERR_FILENO) == 1};
+    const Console console{std::cout, std::cerr, isatty(STDERR_FILENO) == 1,
+                          terminalColumns(STDOUT_FILENO)};
     if (const auto status = runCommand(argc, argv, console)) return *status;
 
     const auto badCommandLine = [&](const std::string& why) {

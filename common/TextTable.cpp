@@ -32,28 +32,45 @@ std::size_t roomBeside(const std::vector<TextColumn>& columns,
     return std::max(lineWidth > others ? lineWidth - others : 0, narrowest);
 }
 
-// Splits text into lines of at most width characters at the given separator, which begins the
-// next line without its leading blank; empty when a piece alone is too long.
+// Where the piece after start ends: at the next separator, though not where what follows the
+// separator's blank is a dash or a per cent sign, which belong to the word before them.
+std::size_t pieceEnd(std::string_view text, std::string_view separator, std::size_t start) {
+    std::size_t next = text.find(separator, start + 1);
+    while (next != std::string_view::npos &&
+           (text.substr(next + 1).starts_with("—") || text.substr(next + 1).starts_with('%')))
+        next = text.find(separator, next + 1);
+    return std::min(next, text.size());
+}
+
+// Splits text into lines at the given separator, which begins the next line without its
+// leading blank: the first line of at most width characters, the later ones of at most later.
+// A piece longer than its line alone stands whole on a line of its own where `whole` holds;
+// otherwise the split fails, and is empty.
 std::vector<std::string> wrapAt(std::string_view text, std::string_view separator,
-                                std::size_t width) {
+                                std::size_t width, std::size_t later, bool whole) {
     std::vector<std::string> lines{""};
     std::size_t start = 0;
+    const auto limit = [&] { return lines.size() == 1 ? width : later; };
     while (start < text.size()) {
-        const std::size_t next = std::min(text.find(separator, start + 1), text.size());
+        const std::size_t next = pieceEnd(text, separator, start);
         std::string_view piece = text.substr(start, next - start);
         std::string& line = lines.back();
         if (line.empty()) {
             line = piece;
-        } else if (characters(line) + characters(piece) <= width) {
+        } else if (characters(line) + characters(piece) <= limit()) {
             line += piece;
         } else {
             if (piece.starts_with(' ')) piece.remove_prefix(1);
             lines.emplace_back(piece);
         }
-        if (characters(lines.back()) > width) return {};
+        if (!whole && characters(lines.back()) > limit()) return {};
         start = next;
     }
     return lines;
+}
+
+std::size_t less(std::size_t width, std::size_t by) {
+    return width > by ? width - by : 0;
 }
 
 // The separators in their order, so that what the first one sets apart stays whole wherever
@@ -62,7 +79,7 @@ std::vector<std::string> wrapAt(std::string_view text, std::string_view separato
 std::vector<std::string> wrap(const std::string& text, const std::vector<std::string>& separators,
                               std::size_t width) {
     for (const std::string& separator : separators)
-        if (auto lines = wrapAt(text, separator, width); !lines.empty()) return lines;
+        if (auto lines = wrapAt(text, separator, width, width, false); !lines.empty()) return lines;
     return {text};
 }
 
@@ -118,4 +135,23 @@ std::string TextTable::text(std::size_t lineWidth) const {
         addLine(cells);
     }
     return text;
+}
+
+std::string wrappedText(std::string_view text, std::size_t lineWidth, std::string_view indent) {
+    std::string wrapped;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        // A line's own blanks lead its later lines too, before the indent.
+        const std::string_view lead =
+            line.substr(0, std::min(line.find_first_not_of(' '), line.size()));
+        line.remove_prefix(lead.size());
+        const std::size_t first = less(lineWidth, lead.size());
+        const std::size_t later = less(first, characters(indent));
+        const std::vector<std::string> lines = wrapAt(line, " ", first, later, true);
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            wrapped.append(lead).append(i > 0 ? indent : "").append(lines[i]) += '\n';
+    }
+    return wrapped;
 }

@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The console's text tables. Cells are UTF-8 and counted in characters. A column is as wide
@@ -51,3 +52,11 @@ struct TextTable {
     // The lines, each ending in '\n', fitted to lineWidth characters where the table can be.
     std::string text(std::size_t lineWidth = kAnyWidth) const;
 };
+
+// Free text set out in lines of at most lineWidth characters, each ending in '\n': broken
+// between words, never inside one, and never before a dash or a per cent sign; the later lines
+// of a line begin with indent, after that line's own leading blanks. A word longer than the
+// line stands whole on a line of its own. The text's own line breaks stay, an empty line
+// included.
+std::string wrappedText(std::string_view text, std::size_t lineWidth,
+                        std::string_view indent = "  ");

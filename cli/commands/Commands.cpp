@@ -2,8 +2,6 @@
 
 #include <string_view>
 
-#include <unistd.h>
-
 #include "cli/commands/CompareCommand.h"
 #include "cli/commands/HistoryCommand.h"
 #include "cli/commands/ReportCommand.h"
@@ -13,10 +11,8 @@ std::optional<int> runCommand(int argc, char* argv[], const Console& console) {
     if (argc < 2) return std::nullopt;
     const std::string_view command = argv[1];
     if (command == "history")
-        return runHistoryCommand(argc - 1, argv + 1, console,
-                                 {terminalColumns(STDOUT_FILENO), outputHasBlocks()});
+        return runHistoryCommand(argc - 1, argv + 1, console, {console.columns, outputHasBlocks()});
     if (command == "compare") return runCompareCommand(argc - 1, argv + 1, console);
-    if (command == "report")
-        return runReportCommand(argc - 1, argv + 1, console, terminalColumns(STDOUT_FILENO));
+    if (command == "report") return runReportCommand(argc - 1, argv + 1, console, console.columns);
     return std::nullopt;
 }

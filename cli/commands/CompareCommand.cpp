@@ -93,40 +93,43 @@ std::vector<std::string> scoreWarnings(const Result& result) {
     return found;
 }
 
-void describe(std::ostream& out, const char* side, const std::string& path, const Result& result) {
-    out << side << ": " << printableText(path) << ", прогонов: " << result.runs.size();
-    if (result.cpu.model) out << ", " << shownText(*result.cpu.model);
-    out << '\n';
+// The side's file and what ran it, its host and time on a line below.
+std::string described(const char* side, const std::string& path, const Result& result) {
+    std::string text =
+        side + (": " + printableText(path)) + ", прогонов: " + std::to_string(result.runs.size());
+    if (result.cpu.model) text += ", " + shownText(*result.cpu.model);
     const bool host = result.host && result.host->hostname;
-    if (!host && !result.timestamp) return;
-    out << "   ";
-    if (host) out << "узел " << shownText(*result.host->hostname);
-    if (host && result.timestamp) out << ", ";
-    if (result.timestamp) out << shownText(readableTimestamp(*result.timestamp));
-    out << '\n';
+    if (!host && !result.timestamp) return text;
+    text += "\n   ";
+    if (host) text += "узел " + shownText(*result.host->hostname);
+    if (host && result.timestamp) text += ", ";
+    if (result.timestamp) text += shownText(readableTimestamp(*result.timestamp));
+    return text;
 }
 
-// What makes the two sides' scores differ besides what is being compared.
-void printCaveats(std::ostream& out, const Result& a, const Result& b) {
+// What makes the two sides' scores differ besides what is being compared, a line for each.
+std::string caveats(const Result& a, const Result& b) {
+    std::string text;
     if (a.cpu.model && b.cpu.model && *a.cpu.model != *b.cpu.model)
-        out << "Внимание: модели ЦП у A и B разные, разница оценок — и разница ЦП.\n";
+        text += "Внимание: модели ЦП у A и B разные, разница оценок — и разница ЦП.\n";
     if (a.version != b.version)
-        out << "Внимание: результаты разных версий Quorvel (A " << shownText(a.version) << ", B "
-            << shownText(b.version) << ") не сравнимы.\n";
+        text += "Внимание: результаты разных версий Quorvel (A " + shownText(a.version) + ", B " +
+                shownText(b.version) + ") не сравнимы.\n";
     for (const auto& [side, result] : {std::pair{"A", &a}, std::pair{"B", &b}}) {
         const std::vector<std::string> found = scoreWarnings(*result);
         if (found.empty()) continue;
-        out << "Внимание: у " << side << " условия, искажающие оценки:";
-        for (std::size_t i = 0; i < found.size(); ++i) out << (i == 0 ? " " : ", ") << found[i];
-        out << '\n';
+        text += std::string("Внимание: у ") + side + " условия, искажающие оценки:";
+        for (std::size_t i = 0; i < found.size(); ++i) text += (i == 0 ? " " : ", ") + found[i];
+        text += '\n';
     }
+    return text;
 }
 
 void printComparison(std::ostream& out, const CompareOptions& options, const Result& a,
-                     const Result& b, const Comparison& comparison) {
-    describe(out, "A", options.pathA, a);
-    describe(out, "B", options.pathB, b);
-    printCaveats(out, a, b);
+                     const Result& b, const Comparison& comparison, std::size_t columns) {
+    out << wrappedText(described("A", options.pathA, a), columns)
+        << wrappedText(described("B", options.pathB, b), columns)
+        << wrappedText(caveats(a, b), columns);
     // The columns grow to their longest cell, a median of 19 digits included, and a blank
     // always stands between them.
     TextTable table{.columns = {{Align::Left, 9},
@@ -141,13 +144,15 @@ void printComparison(std::ostream& out, const CompareOptions& options, const Res
                               medianText(c.medianB), fixed(c.ratio, 3), verdictText(c)});
     }
     out << '\n' << table.text();
-    if (comparison.runsA < kRunsForVerdict || comparison.runsB < kRunsForVerdict)
-        out << "\nЧтобы судить о значимости разницы, нужно не меньше " << kRunsForVerdict
-            << " прогонов с каждой стороны\n(quorvel-cli --json --repeat " << kRunsForVerdict
-            << "); пока показано только отношение медиан.\n";
-    else
-        out << "\nПроверка: двусторонний U-критерий Манна — Уитни по отдельным прогонам, уровень "
-               "5 %.\n";
+    const std::string runs = std::to_string(kRunsForVerdict);
+    out << '\n'
+        << wrappedText(comparison.runsA < kRunsForVerdict || comparison.runsB < kRunsForVerdict
+                           ? "Чтобы судить о значимости разницы, нужно не меньше " + runs +
+                                 " прогонов с каждой стороны (quorvel-cli --json --repeat " + runs +
+                                 "); пока показано только отношение медиан."
+                           : "Проверка: двусторонний U-критерий Манна — Уитни по отдельным "
+                             "прогонам, уровень 5 %.",
+                       columns);
 }
 
 }  // namespace
@@ -193,7 +198,7 @@ int runCompareCommand(int argc, char* argv[], const Console& console) {
     }
 
     const Comparison comparison = compareResults(a, b);
-    printComparison(console.out, options, a, b, comparison);
+    printComparison(console.out, options, a, b, comparison, console.columns);
     if (options.failIfSlower &&
         (comparison.runsA < kRunsForVerdict || comparison.runsB < kRunsForVerdict)) {
         // A gate that passes because it could not look would let any slowdown through.
@@ -205,7 +210,8 @@ int runCompareCommand(int argc, char* argv[], const Console& console) {
     }
     const bool fail = options.failIfSlower && slowerBeyond(comparison, *options.failIfSlower);
     if (fail)
-        console.out << "B медленнее A больше чем на " << medianText(*options.failIfSlower)
-                    << " % (--fail-if-slower).\n";
+        console.out << wrappedText("B медленнее A больше чем на " +
+                                       medianText(*options.failIfSlower) + " % (--fail-if-slower).",
+                                   console.columns);
     return printedStatus(console, fail ? kExitSlower : kExitFinished, "quorvel-cli compare");
 }

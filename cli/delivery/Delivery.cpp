@@ -94,10 +94,10 @@ std::string jsonText(const Result& result) {
     return text.str();
 }
 
-Format textFormat(bool withWarnings) {
-    return [withWarnings](const Result& result) {
+Format textFormat(bool withWarnings, std::size_t columns) {
+    return [withWarnings, columns](const Result& result) {
         std::ostringstream text;
-        printText(text, result, withWarnings);
+        printText(text, result, columns, withWarnings);
         return text.str();
     };
 }
@@ -114,11 +114,13 @@ struct Delivery {
 };
 
 // Standard output first, so that a slow file system or gateway never holds the result back.
-std::vector<Delivery> deliveries(const CliOptions& options, const Result& result) {
+std::vector<Delivery> deliveries(const CliOptions& options, const Result& result,
+                                 const Console& console) {
     std::vector<Delivery> all;
     switch (options.format) {
         case OutputFormat::Text:
-            all.push_back({textFormat(!options.quiet), std::make_unique<StandardOutput>(false)});
+            all.push_back({textFormat(!options.quiet, console.columns),
+                           std::make_unique<StandardOutput>(false)});
             break;
         case OutputFormat::Json:
             all.push_back({jsonText, std::make_unique<StandardOutput>(true)});
@@ -138,7 +140,7 @@ std::vector<Delivery> deliveries(const CliOptions& options, const Result& result
 
 bool deliverResult(const CliOptions& options, const Result& result, const Console& console) {
     bool kept = true;
-    for (const Delivery& target : deliveries(options, result))
+    for (const Delivery& target : deliveries(options, result, console))
         kept = target.destination->take(target.format(result), console) && kept;
     return kept;
 }

@@ -83,12 +83,15 @@ void printFleet(std::ostream& out, const Fleet& fleet, std::size_t results, std:
         medians.push_back(std::move(cell));
     table.rows.push_back(std::move(medians));
 
-    out << table.text(columns)
-        << "\nОценка — медиана всех прогонов узла, рядом её доля от медианы парка;\n"
-           "вариация — наибольший коэффициент вариации трёх оценок.\n";
+    out << table.text(columns) << '\n'
+        << wrappedText(
+               "Оценка — медиана всех прогонов узла, рядом её доля от медианы парка;\n"
+               "вариация — наибольший коэффициент вариации трёх оценок.",
+               columns);
     if (anyBehind)
-        out << "* — больше чем на " << fixed(kBehindModel * 100, 0)
-            << " % ниже медианы узлов с тем же процессором.\n";
+        out << wrappedText("* — больше чем на " + fixed(kBehindModel * 100, 0) +
+                               " % ниже медианы узлов с тем же процессором.",
+                           columns);
 }
 
 json fleetJson(const Fleet& fleet, const std::vector<SkippedFile>& skipped) {

@@ -11,10 +11,11 @@
 
 namespace {
 
-// The kernels by the width of their data, as the window's captions end.
+// The kernels by the width of their data, as the window's captions end, a line each.
 constexpr const char* kLegend =
-    "32 бита — ALU (целочисленные вычисления), 64 бита — FPU (вычисления с плавающей точкой),\n"
-    "48 бит — вычисления с плавающей точкой в ALU.\n";
+    "32 бита — ALU (целочисленные вычисления),\n"
+    "64 бита — FPU (вычисления с плавающей точкой),\n"
+    "48 бит — вычисления с плавающей точкой в ALU.";
 
 // The CPU or the row's name in 14 characters, then each value right-aligned in 10, under a
 // row of heads.
@@ -57,7 +58,8 @@ struct CpuShare {
 
 // The legend of the share's column and, for the CPUs whose kernels did not have them to
 // themselves, a line that names them and says what it means for the scores.
-void printCpuShares(std::ostream& out, const std::vector<CpuShare>& rows, const char* distorted) {
+void printCpuShares(std::ostream& out, const std::vector<CpuShare>& rows, const char* distorted,
+                    std::size_t lineWidth) {
     std::string cpus;
     double lowest = 1;
     for (const CpuShare& row : rows)
@@ -65,18 +67,22 @@ void printCpuShares(std::ostream& out, const std::vector<CpuShare>& rows, const 
             cpus += (cpus.empty() ? "" : ", ") + std::to_string(row.cpu);
             lowest = std::min(lowest, *row.share);
         }
-    out << "Доля ЦП — наименьшая доля своего времени, которую тест провёл на своём ЦП.\n";
+    out << wrappedText("Доля ЦП — наименьшая доля своего времени, которую тест провёл на своём ЦП.",
+                       lineWidth);
     if (cpus.empty()) return;
     const std::string threshold = fixed(kCpuShareMinimum * 100, 0) + " %";
-    out << "* — меньше " << threshold << ": на этом ЦП работали и другие задачи.\n"
-        << "\nВнимание: ЦП " << cpus << " делили с другими задачами: тест получил от "
-        << fixed(lowest * 100, 1) << " % времени ЦП (порог: не меньше " << threshold << "); "
-        << distorted << ".\n";
+    out << wrappedText("* — меньше " + threshold + ": на этом ЦП работали и другие задачи.\n\n" +
+                           "Внимание: ЦП " + cpus + " делили с другими задачами: тест получил от " +
+                           fixed(lowest * 100, 1) + " % времени ЦП (порог: не меньше " + threshold +
+                           "); " + distorted + ".",
+                       lineWidth);
 }
+
+constexpr const char* kNotLogged = "В Quorvel.txt не записано: он хранит одиночные прогоны.";
 
 }  // namespace
 
-void printPerCpuText(std::ostream& out, const Result& result) {
+void printPerCpuText(std::ostream& out, const Result& result, std::size_t lineWidth) {
     out << "Оценки на каждом ЦП и их доля от лучшего ЦП:\n\n";
     TextTable table = labelledTable({std::string(kKernelNames[0].heading), "доля",
                                      std::string(kKernelNames[1].heading), "доля",
@@ -92,16 +98,17 @@ void printPerCpuText(std::ostream& out, const Result& result) {
         table.rows.push_back(std::move(row));
         shares.push_back({run.cpu, run.cpuTimeShare});
     }
-    out << table.text() << '\n' << kLegend;
-    printCpuShares(out, shares, "их оценки и доли от лучшего занижены");
-    out << "В Quorvel.txt не записано: он хранит одиночные прогоны.\n";
+    out << table.text() << '\n' << wrappedText(kLegend, lineWidth);
+    printCpuShares(out, shares, "их оценки и доли от лучшего занижены", lineWidth);
+    out << wrappedText(kNotLogged, lineWidth);
 }
 
-void printThreadsText(std::ostream& out, const Result& result) {
+void printThreadsText(std::ostream& out, const Result& result, std::size_t lineWidth) {
     const ThreadsRun& threads = *result.threads;
-    out << "Потоков: " << threads.count << ", k = " << threads.k << ", каждый на своём ЦП";
-    if (threads.interrupted) out << "; прервано, показано то, что закончилось";
-    out << "\n\n";
+    std::string head = "Потоков: " + std::to_string(threads.count) +
+                       ", k = " + std::to_string(threads.k) + ", каждый на своём ЦП";
+    if (threads.interrupted) head += "; прервано, показано то, что закончилось";
+    out << wrappedText(head, lineWidth) << '\n';
     TextTable table =
         labelledTable({std::string(kKernelNames[0].heading), std::string(kKernelNames[1].heading),
                        std::string(kKernelNames[2].heading), "Доля ЦП"});
@@ -117,9 +124,12 @@ void printThreadsText(std::ostream& out, const Result& result) {
                           scoreText(threads.single[2])});
     table.rows.push_back(cells("Эффективность", threads.efficiency, ratioText));
     out << table.text() << '\n'
-        << kLegend
-        << "Эффективность — сумма, делённая на число потоков и на оценку одного потока\n"
-           "при том же k, измеренную перед ними; 1.00 — потоки не мешают друг другу.\n";
-    printCpuShares(out, shares, "их оценки, сумма и эффективность занижены");
-    out << "В Quorvel.txt не записано: он хранит одиночные прогоны.\n";
+        << wrappedText(kLegend, lineWidth)
+        << wrappedText(
+               "Эффективность — сумма, делённая на число потоков и на оценку одного "
+               "потока при том же k, измеренную перед ними; 1.00 — потоки не мешают друг "
+               "другу.",
+               lineWidth);
+    printCpuShares(out, shares, "их оценки, сумма и эффективность занижены", lineWidth);
+    out << wrappedText(kNotLogged, lineWidth);
 }

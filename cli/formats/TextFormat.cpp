@@ -11,47 +11,38 @@
 #include "cli/formats/PlacementText.h"
 #include "cli/formats/WarningLines.h"
 #include "common/PrintableText.h"
-#include "common/TextColumns.h"
 #include "common/TextTable.h"
 
 namespace {
 
-// Every line fits an 80-column terminal without reaching its last column, where some wrap.
-constexpr std::size_t kLineWidth = 79;
 constexpr std::size_t kNarrowestLabel = 16;
 
-// Right-aligned columns of numbers after a column of captions. Where the table would be wider
-// than a line, the captions wrap, keeping what stands in parentheses together where they can, and
-// the numbers stand beside a caption's last line.
+// Right-aligned columns of numbers after a column of captions, under a row of headers. Where the
+// table would be wider than a line, the captions wrap, keeping what stands in parentheses
+// together where they can, and the numbers stand beside a caption's last line.
 TextTable numbersTable(const std::vector<std::string_view>& headers) {
     TextTable table{.columns = {{Align::Left}},
-                    .rows = {{""}},
                     .wrapping = Wrapping{0, {" (", " "}, kNarrowestLabel}};
-    for (const std::string_view header : headers) {
-        table.columns.push_back({Align::Right});
-        table.rows[0].emplace_back(header);
-    }
+    table.columns.resize(headers.size() + 1, {Align::Right});
+    table.rows.emplace_back(1);
+    table.rows[0].insert(table.rows[0].end(), headers.begin(), headers.end());
     return table;
 }
 
-void printLogLine(std::ostream& out, const Result& result) {
-    if (!result.logPath) {
-        out << "Запись в Quorvel.txt отключена (--no-log).\n";
-        return;
-    }
+std::string logLine(const Result& result) {
+    if (!result.logPath) return "Запись в Quorvel.txt отключена (--no-log).";
     const bool all = std::all_of(result.runs.begin(), result.runs.end(),
                                  [](const SingleRun& run) { return run.log && run.log->written; });
     if (all)
-        out << (result.runs.size() > 1 ? "Записи добавлены в " : "Запись добавлена в ")
-            << printableText(*result.logPath) << '\n';
-    else
-        out << "Не всё записано в " << printableText(*result.logPath) << " (причина выше).\n";
+        return (result.runs.size() > 1 ? "Записи добавлены в " : "Запись добавлена в ") +
+               printableText(*result.logPath);
+    return "Не всё записано в " + printableText(*result.logPath) + " (причина выше).";
 }
 
-// The worst that any kernel of any run got of its CPU, on a line or two: what stands behind a
-// warning about a shared or stolen CPU or a contended core, and what a reader checks when a
-// score looks low without one.
-void printCpuLine(std::ostream& out, const Result& result) {
+// The worst that any kernel of any run got of its CPU: what stands behind a warning about a
+// shared or stolen CPU or a contended core, and what a reader checks when a score looks low
+// without one. Empty where no kernel's conditions were read.
+std::string cpuLine(const Result& result) {
     std::optional<double> share, delay, steal, contention;
     const auto lowest = [](std::optional<double>& worst, const std::optional<double>& value) {
         if (value && (!worst || *value < *worst)) worst = value;
@@ -74,32 +65,29 @@ void printCpuLine(std::ostream& out, const Result& result) {
     if (delay) figures.push_back("ожидание в очереди до " + fixed(*delay, 1) + " мс");
     if (steal) figures.push_back("кража до " + fixed(*steal, 0) + " мс");
     if (contention) figures.push_back("проба ядра до " + fixed(*contention, 2) + " от лучшей");
-    if (figures.empty()) return;
+    if (figures.empty()) return {};
     std::string line = "Тесты:";
-    for (std::size_t i = 0; i < figures.size(); ++i) {
-        const std::string figure = figures[i] + (i + 1 < figures.size() ? "," : "");
-        if (characters(line) + 1 + characters(figure) > kLineWidth) {
-            out << line << '\n';
-            line = " ";
-        }
-        line += ' ' + figure;
-    }
-    out << line << '\n';
+    for (std::size_t i = 0; i < figures.size(); ++i)
+        line += ' ' + figures[i] + (i + 1 < figures.size() ? "," : "");
+    return line;
 }
 
-void printWarnings(std::ostream& out, const Result& result) {
+void printWarnings(std::ostream& out, const Result& result, std::size_t columns) {
     const std::vector<std::string> warnings = warningLines(result);
     if (!warnings.empty()) out << '\n';
-    for (const std::string& line : warnings) out << line << '\n';
+    for (const std::string& line : warnings) out << wrappedText(line, columns);
 }
 
 }  // namespace
 
-void printText(std::ostream& out, const Result& result, bool withWarnings) {
+void printText(std::ostream& out, const Result& result, std::size_t terminalColumns,
+               bool withWarnings) {
+    // Every line stops short of the terminal's last column, where some terminals wrap.
+    const std::size_t columns = terminalColumns > 1 ? terminalColumns - 1 : 1;
     if (result.perCpu || result.threads) {
-        if (result.perCpu) printPerCpuText(out, result);
-        if (result.threads) printThreadsText(out, result);
-        if (withWarnings) printWarnings(out, result);
+        if (result.perCpu) printPerCpuText(out, result, columns);
+        if (result.threads) printThreadsText(out, result, columns);
+        if (withWarnings) printWarnings(out, result, columns);
         return;
     }
     const RunsSummary summary = summarizeRuns(result);
@@ -107,36 +95,38 @@ void printText(std::ostream& out, const Result& result, bool withWarnings) {
     const bool several = result.runs.size() > 1;
     const Scores& reference = result.reference.scores;
 
-    out << "Эталонный процессор: " << printableText(result.reference.name) << '\n';
+    out << wrappedText("Эталонный процессор: " + printableText(result.reference.name), columns);
     if (several) out << "Медианы " << result.runs.size() << " прогонов:\n";
     out << '\n';
-    TextTable comparison = numbersTable({"Ваш ЦП", "Эталон", "Отношение"});
+    TextTable table = numbersTable({"Ваш ЦП", "Эталон", "Отношение"});
     for (std::size_t i = 0; i < kKernels.size(); ++i) {
         const double yours = summaries[i].median;
-        comparison.rows.push_back({std::string(captionLabel(kKernels[i])), medianText(yours),
-                                   std::to_string(reference[i]),
-                                   fixed(yours / static_cast<double>(reference[i]), 2)});
+        table.rows.push_back({std::string(captionLabel(kKernels[i])), medianText(yours),
+                              std::to_string(reference[i]),
+                              fixed(yours / static_cast<double>(reference[i]), 2)});
     }
-    out << comparison.text(kLineWidth);
-
     if (several) {
-        out << '\n';
-        TextTable spread = numbersTable({"Медиана", "Минимум", "Максимум", "Вариация"});
+        // The spread goes below the comparison in the same table: one set of columns, and the
+        // captions wrap alike in both, the medians under the medians.
+        const TextTable spread = numbersTable({"Медиана", "Минимум", "Максимум", "Вариация"});
+        table.columns = spread.columns;
+        table.rows.emplace_back();
+        table.rows.push_back(spread.rows[0]);
         for (std::size_t i = 0; i < kKernels.size(); ++i) {
             const ScoreSummary& s = summaries[i];
-            spread.rows.push_back({std::string(captionLabel(kKernels[i])), medianText(s.median),
-                                   std::to_string(s.minimum), std::to_string(s.maximum),
-                                   s.variation ? fixed(*s.variation * 100, 1) + " %" : "—"});
+            table.rows.push_back({std::string(captionLabel(kKernels[i])), medianText(s.median),
+                                  std::to_string(s.minimum), std::to_string(s.maximum),
+                                  s.variation ? fixed(*s.variation * 100, 1) + " %" : "—"});
         }
-        out << spread.text(kLineWidth);
     }
+    out << table.text(columns);
 
     out << '\n'
         << "k = " << int{result.runs.back().k} << ", "
         << (several ? "медиана времени прогона " : "время прогона ")
         << fixed(summary.medianSeconds, 3) << " с\n";
-    printCpuLine(out, result);
-    printLogLine(out, result);
+    if (const std::string cpu = cpuLine(result); !cpu.empty()) out << wrappedText(cpu, columns);
+    out << wrappedText(logLine(result), columns);
 
-    if (withWarnings) printWarnings(out, result);
+    if (withWarnings) printWarnings(out, result, columns);
 }

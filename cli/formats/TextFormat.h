@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <ostream>
 
 #include "result/Result.h"
@@ -7,4 +8,7 @@
 // The report for a reader: the scores under the main window's captions beside the reference
 // processor's and their ratio; after several runs the medians, and each score's spread; then,
 // unless withWarnings is false, a line for each condition that may have distorted the scores.
-void printText(std::ostream& out, const Result& result, bool withWarnings = true);
+// Its lines fit a terminal of columns characters without reaching the last: the tables'
+// captions and the other texts wrap between words.
+void printText(std::ostream& out, const Result& result, std::size_t columns,
+               bool withWarnings = true);

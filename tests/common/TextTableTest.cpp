@@ -119,6 +119,34 @@ TEST(TextTable, RoomIsWhatTheOtherColumnsLeaveButNoLessThanTheNarrowest) {
     EXPECT_EQ(table.room(1, 20, 0), 16u);
 }
 
+TEST(WrappedText, BreaksBetweenWordsAndIndentsTheLaterLines) {
+    const struct {
+        const char* name;
+        const char* text;
+        std::size_t width;
+        const char* expected;
+    } cases[] = {
+        {"a text that fits is one line", "aaa bbb", 7, "aaa bbb\n"},
+        {"a line of exactly the width stays whole; the rest goes on, indented", "aaa bbb cc", 7,
+         "aaa bbb\n  cc\n"},
+        {"the indent counts toward the later lines' width", "aaa bbb ccc ddd", 7,
+         "aaa bbb\n  ccc\n  ddd\n"},
+        {"a word longer than the line stands whole on its own line, between the others",
+         "ab Неразрывная-метка cd ef", 8, "ab\n  Неразрывная-метка\n  cd ef\n"},
+        {"Cyrillic is counted in characters, not bytes", "Внимание: тест ждал в очереди", 16,
+         "Внимание: тест\n  ждал в очереди\n"},
+        {"a dash and a per cent sign stay with the word before them", "доля 93.4 % — разогрев", 12,
+         "доля\n  93.4 % —\n  разогрев\n"},
+        {"the text's own lines wrap each by itself, an empty one kept", "aa bb cc\n\ndd", 5,
+         "aa bb\n  cc\n\ndd\n"},
+        {"a line's leading blanks lead its later lines too", "   узел build-01, 2026", 14,
+         "   узел\n     build-01,\n     2026\n"},
+        {"no text, no lines", "", 10, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(wrappedText(c.text, c.width), c.expected) << c.name;
+    EXPECT_EQ(wrappedText("aaa bbb ccc", 7, "> "), "aaa bbb\n> ccc\n");
+}
+
 TEST(TextColumns, ShortenCutsByCharactersAndEndsInAnEllipsis) {
     const struct {
         const char* text;

@@ -43,6 +43,8 @@ std::string result(const std::vector<int>& integerScores, bool valid = true,
     return document.dump();
 }
 
+constexpr std::size_t kWide = 1000;
+
 struct Outcome {
     int status;
     std::string out, err;
@@ -56,14 +58,15 @@ protected:
         return path.string();
     }
 
-    Outcome run(std::vector<std::string> arguments) {
+    // In a terminal of the given width.
+    Outcome run(std::vector<std::string> arguments, std::size_t columns = 80) {
         arguments.insert(arguments.begin(), "compare");
         std::vector<char*> argv;
         for (std::string& a : arguments) argv.push_back(a.data());
         argv.push_back(nullptr);
         std::ostringstream out, err;
-        const int status =
-            runCompareCommand(static_cast<int>(arguments.size()), argv.data(), {out, err, false});
+        const int status = runCompareCommand(static_cast<int>(arguments.size()), argv.data(),
+                                             {out, err, false, columns});
         return {status, out.str(), err.str()};
     }
 
@@ -281,14 +284,15 @@ TEST_F(CompareCommandTest, ControlCharactersOfAResultAreShownAsQuestionMarks) {
          "?2J"},
     };
     const std::string pathA = file("a.json", result(runs));
-    const std::string plain = run({pathA, pathA}).out;
+    // Wide enough that no line wraps: what is counted is what the files made of the lines.
+    const std::string plain = run({pathA, pathA}, kWide).out;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const nlohmann::json hostile{{"host", {{"hostname", c.value}}},
                                      {"cpu", {{"model", c.value}}},
                                      {"version", c.value},
                                      {"timestamp", c.value}};
-        const Outcome outcome = run({pathA, file("b.json", result(runs, true, hostile))});
+        const Outcome outcome = run({pathA, file("b.json", result(runs, true, hostile))}, kWide);
         ASSERT_EQ(outcome.status, 0) << outcome.err;
         EXPECT_EQ(steeringByte(outcome.out), std::string::npos) << outcome.out;
         EXPECT_NE(outcome.out.find(", " + c.shown + "\n   узел " + c.shown + ", " + c.shown + "\n"),
@@ -305,12 +309,47 @@ TEST_F(CompareCommandTest, ALongHostNameOrModelIsCut) {
     const std::string longest(100000, 'x');
     const nlohmann::json fields{{"host", {{"hostname", longest}}}, {"cpu", {{"model", longest}}}};
     const std::string path = file("a.json", result({6000}, true, fields));
-    const Outcome outcome = run({path, path});
+    const Outcome outcome = run({path, path}, kWide);
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     const std::string cut = std::string(63, 'x') + "…";
     EXPECT_NE(outcome.out.find(", прогонов: 1, " + cut + "\n   узел " + cut + "\n"),
               std::string::npos)
         << outcome.out.substr(0, 400);
+}
+
+// The lines under the table wrap between words to the terminal's width, whichever of the two
+// they are, and so does a caveat.
+TEST_F(CompareCommandTest, TheLinesUnderTheTableWrapBetweenWords) {
+    const std::string few = file("few.json", result({6000, 6010}));
+    const std::string five = file("five.json", result({6000, 6010, 6020, 6030, 6040}));
+    const std::string other =
+        file("other.json", result({6000, 6010, 6020, 6030, 6040}, true,
+                                  {{"warnings", {"cpu_shared", "cpu_stolen", "core_contended"}}}));
+    const struct {
+        std::string a, b;
+        std::size_t columns;
+        std::string expected;
+    } cases[] = {
+        {few, few, 80,
+         "\nЧтобы судить о значимости разницы, нужно не меньше 5 прогонов с каждой стороны\n"
+         "  (quorvel-cli --json --repeat 5); пока показано только отношение медиан.\n"},
+        {few, few, 60,
+         "\nЧтобы судить о значимости разницы, нужно не меньше 5\n"
+         "  прогонов с каждой стороны (quorvel-cli --json --repeat 5);\n"
+         "  пока показано только отношение медиан.\n"},
+        {five, five, 60,
+         "\nПроверка: двусторонний U-критерий Манна — Уитни по отдельным\n"
+         "  прогонам, уровень 5 %.\n"},
+        {five, other, 60,
+         "\nВнимание: у B условия, искажающие оценки: cpu_shared,\n"
+         "  cpu_stolen, core_contended\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.columns);
+        const Outcome outcome = run({c.a, c.b}, c.columns);
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_NE(outcome.out.find(c.expected), std::string::npos) << outcome.out;
+    }
 }
 
 // Medians of 19 digits, the widest a score has, keep a blank between them and under their

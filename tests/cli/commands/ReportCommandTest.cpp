@@ -115,12 +115,27 @@ TEST_F(ReportCommandTest, FitsTheWidthShorteningTheCpuModelFirst) {
 }
 
 // The table byte for byte: whole, shortened to 80 columns, and at its shortest, where every
-// column that gives way is down to its last minimum and the lines are still wider than 40.
+// column that gives way is down to its last minimum and the lines are still wider than 40;
+// the notes below it wrap between words where they are wider than the line.
 TEST_F(ReportCommandTest, TheTableAtEachWidth) {
     const auto files = fleet();
+    const std::string notes =
+        "\n"
+        "Оценка — медиана всех прогонов узла, рядом её доля от медианы парка;\n"
+        "вариация — наибольший коэффициент вариации трёх оценок.\n"
+        "* — больше чем на 10 % ниже медианы узлов с тем же процессором.\n";
+    const std::string wrappedNotes =
+        "\n"
+        "Оценка — медиана всех прогонов узла,\n"
+        "  рядом её доля от медианы парка;\n"
+        "вариация — наибольший коэффициент\n"
+        "  вариации трёх оценок.\n"
+        "* — больше чем на 10 % ниже медианы\n"
+        "  узлов с тем же процессором.\n";
     const struct {
         std::size_t columns;
         const char* table;
+        const std::string& notes;
     } cases[] = {
         {200,
          "Узел     ЦП                                        "
@@ -132,29 +147,27 @@ TEST_F(ReportCommandTest, TheTableAtEachWidth) {
          "web-3    Intel(R) Xeon(R) Gold 6338 CPU @ 2.00GHz  "
          " 8000 0.80*   4000 0.80*    700 1.00          —  virtual_machine\n"
          "Медиана                                            "
-         "10000 1.00    5000 1.00     700 1.00\n"},
+         "10000 1.00    5000 1.00     700 1.00\n",
+         notes},
         {80,
          "Узел     ЦП           32 бита      64 бита       48 бит   Вариация  Предупрежде…\n"
          "web-2    Intel(R…  10200 1.02    5100 1.02     700 1.00          —  —\n"
          "web-1    Intel(R…  10000 1.00    5000 1.00     700 1.00          —  —\n"
          "web-3    Intel(R…   8000 0.80*   4000 0.80*    700 1.00          —  virtual_mac…\n"
-         "Медиана            10000 1.00    5000 1.00     700 1.00\n"},
+         "Медиана            10000 1.00    5000 1.00     700 1.00\n",
+         notes},
         {40,
          "Узел    ЦП         32 бита      64 бита       48 бит   Вариация  Пред…\n"
          "web-2   Intel…  10200 1.02    5100 1.02     700 1.00          —  —\n"
          "web-1   Intel…  10000 1.00    5000 1.00     700 1.00          —  —\n"
          "web-3   Intel…   8000 0.80*   4000 0.80*    700 1.00          —  virt…\n"
-         "Медиа…          10000 1.00    5000 1.00     700 1.00\n"},
+         "Медиа…          10000 1.00    5000 1.00     700 1.00\n",
+         wrappedNotes},
     };
-    const std::string notes =
-        "\n"
-        "Оценка — медиана всех прогонов узла, рядом её доля от медианы парка;\n"
-        "вариация — наибольший коэффициент вариации трёх оценок.\n"
-        "* — больше чем на 10 % ниже медианы узлов с тем же процессором.\n";
     for (const auto& c : cases) {
         const Outcome o = run(files, c.columns);
         ASSERT_EQ(o.status, 0) << o.err;
-        EXPECT_EQ(o.out, "Парк: узлов 3, результатов 3\n\n" + std::string(c.table) + notes)
+        EXPECT_EQ(o.out, "Парк: узлов 3, результатов 3\n\n" + std::string(c.table) + c.notes)
             << c.columns;
     }
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/Unwrapped.h"
+
 namespace {
 
 Result eachCpu(std::vector<std::optional<double>> shares) {
@@ -17,7 +19,7 @@ Result eachCpu(std::vector<std::optional<double>> shares) {
 
 std::string perCpuText(const Result& r) {
     std::ostringstream out;
-    printPerCpuText(out, r);
+    printPerCpuText(out, r, 80);
     return out.str();
 }
 
@@ -41,9 +43,10 @@ TEST(PlacementText, EachCpuShowsItsShareAndMarksTheSharedOnes) {
     EXPECT_NE(text.find("\n* — меньше 98 %: на этом ЦП работали и другие задачи.\n"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("\nВнимание: ЦП 3, 7 делили с другими задачами: тест получил от 51.2 % "
-                        "времени ЦП (порог: не меньше 98 %); их оценки и доли от лучшего "
-                        "занижены.\n"),
+    EXPECT_NE(unwrapped(text).find(
+                  "\nВнимание: ЦП 3, 7 делили с другими задачами: тест получил от 51.2 % "
+                  "времени ЦП (порог: не меньше 98 %); их оценки и доли от лучшего "
+                  "занижены.\n"),
               std::string::npos)
         << text;
 }
@@ -70,14 +73,15 @@ TEST(PlacementText, ThreadsNameTheCpusWhoseThreadsSharedThem) {
     summarizeThreads(threads);
     r.threads = threads;
     std::ostringstream out;
-    printThreadsText(out, r);
+    printThreadsText(out, r, 80);
     const std::string text = out.str();
     EXPECT_NE(rowOf(text, 0).find("99.5 %"), std::string::npos) << text;
     EXPECT_EQ(rowOf(text, 0).find('*'), std::string::npos) << text;
     EXPECT_NE(rowOf(text, 2).find("60.0 %*"), std::string::npos) << text;
-    EXPECT_NE(text.find("\nВнимание: ЦП 2, 4 делили с другими задачами: тест получил от 40.0 % "
-                        "времени ЦП (порог: не меньше 98 %); их оценки, сумма и эффективность "
-                        "занижены.\n"),
+    EXPECT_NE(unwrapped(text).find(
+                  "\nВнимание: ЦП 2, 4 делили с другими задачами: тест получил от 40.0 % "
+                  "времени ЦП (порог: не меньше 98 %); их оценки, сумма и эффективность "
+                  "занижены.\n"),
               std::string::npos)
         << text;
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "result/Warnings.h"
+
 namespace {
 
 // A single run whose kernels' conditions are the given ones.
@@ -22,17 +24,17 @@ Result withKernels(const std::array<KernelConditions, 3>& kernels) {
     return r;
 }
 
-// The lines between the run's time and the results file's.
-std::string cpuLines(const Result& r) {
+// The lines between the run's time and the results file's, in a terminal of the given width.
+std::string cpuLines(const Result& r, std::size_t columns = 80) {
     std::ostringstream out;
-    printText(out, r, false);
+    printText(out, r, columns, false);
     const std::string text = out.str();
     const auto from = text.find('\n', text.find("k = 2, ")) + 1;
     return text.substr(from, text.find("Запись в Quorvel.txt") - from);
 }
 
-// The worst of the kernels for each figure, on as many lines of 79 columns as it takes; only
-// what was read, and nothing at all where nothing was.
+// The worst of the kernels for each figure, on as many lines as it takes short of the
+// terminal's last column; only what was read, and nothing at all where nothing was.
 TEST(TextReport, TheWorstThatAKernelGotOfItsCpu) {
     KernelConditions quiet, shared, contended;
     quiet.cpuTimeShare = 0.999;
@@ -46,10 +48,37 @@ TEST(TextReport, TheWorstThatAKernelGotOfItsCpu) {
     contended.contentionBefore = 1.31;
     contended.contentionAfter = 1.156;
     EXPECT_EQ(cpuLines(withKernels({quiet, shared, contended})),
-              "Тесты: доля ЦП от 93.4 %, ожидание в очереди до 51.6 мс, кража до 10 мс,\n"
-              "  проба ядра до 1.31 от лучшей\n");
+              "Тесты: доля ЦП от 93.4 %, ожидание в очереди до 51.6 мс, кража до 10 мс, проба\n"
+              "  ядра до 1.31 от лучшей\n");
+    EXPECT_EQ(cpuLines(withKernels({quiet, shared, contended}), 60),
+              "Тесты: доля ЦП от 93.4 %, ожидание в очереди до 51.6 мс,\n"
+              "  кража до 10 мс, проба ядра до 1.31 от лучшей\n");
     EXPECT_EQ(cpuLines(withKernels({contended, {}, {}})), "Тесты: проба ядра до 1.31 от лучшей\n");
     EXPECT_EQ(cpuLines(withKernels({})), "");
+}
+
+// A warning longer than the line breaks between words, its later lines indented, to the width
+// of the terminal less its last column.
+TEST(TextReport, AWarningWrapsBetweenWords) {
+    Result r = withKernels({});
+    r.runs[0].conditions->virtualization = "KVM";
+    r.runs[0].warnings = r.warnings = {warning::kVirtualMachine};
+    const struct {
+        std::size_t columns;
+        const char* expected;
+    } cases[] = {
+        {80,
+         "\nВнимание: виртуальная машина (KVM): гипервизор может отнимать время у тестов\n"
+         "  (порог: без гипервизора).\n"},
+        {60,
+         "\nВнимание: виртуальная машина (KVM): гипервизор может\n"
+         "  отнимать время у тестов (порог: без гипервизора).\n"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out;
+        printText(out, r, c.columns);
+        EXPECT_TRUE(out.str().ends_with(c.expected)) << c.columns << '\n' << out.str();
+    }
 }
 
 }  // namespace

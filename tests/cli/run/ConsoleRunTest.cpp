@@ -17,6 +17,7 @@
 #include "tests/support/FixtureTree.h"
 #include "tests/support/NoCycleCounter.h"
 #include "tests/support/TemporaryDirectory.h"
+#include "tests/support/Unwrapped.h"
 
 // The console driven by a scripted engine, always with --no-log: nothing here raises a priority
 // or writes a results file, and the conditions come from a fixture tree.
@@ -253,7 +254,8 @@ TEST(ConsoleRun, OneLineForEachWarningAfterTheScoresUnlessQuiet) {
     CliOptions options;
     const Outcome o = runConsole(options, {{500, 750, 1500}}, false, machine, {true, "KVMKVMKVM"});
     ASSERT_EQ(o.status, 0) << o.err;
-    const auto scores = o.out.find("Вычисления с плавающей точкой в ALU (48 бит):");
+    const std::string text = unwrapped(o.out);
+    const auto scores = text.find("Вычисления с плавающей точкой в ALU (48 бит):");
     for (const char* line :
          {"\nВнимание: процессор делили другие задачи: готовых к выполнению 5 кроме этой, "
           "средняя загрузка 5.50 (порог: меньше 4 других задач и загрузка не выше 4 — числа "
@@ -262,7 +264,7 @@ TEST(ConsoleRun, OneLineForEachWarningAfterTheScoresUnlessQuiet) {
           "(порог: без гипервизора).\n",
           "\nВнимание: приоритет не повышен: SCHED_OTHER, nice 0 (порог: SCHED_OTHER и nice -20; "
           "нужны права root или CAP_SYS_NICE).\n"}) {
-        const auto at = o.out.find(line);
+        const auto at = text.find(line);
         EXPECT_NE(at, std::string::npos) << line << '\n' << o.out;
         EXPECT_GT(at, scores);
     }
@@ -415,10 +417,11 @@ TEST(ConsoleRun, AFirstRunSlowerThanTheOthersIsAWarmUp) {
     // Integer scores 10000, 12000, 12000: the first 16.7 % below the others' median.
     const Outcome o = runConsole(options, {{600, 750, 1500}, {500, 750, 1500}, {500, 750, 1500}});
     ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_NE(o.out.find("\nВнимание: первый прогон медленнее медианы остальных на 16.7 % — "
-                         "разогрев (порог: 3.0 %; не учитывайте первый прогон или сделайте "
-                         "больше прогонов).\n"),
-              std::string::npos)
+    EXPECT_NE(
+        unwrapped(o.out).find("\nВнимание: первый прогон медленнее медианы остальных на 16.7 % — "
+                              "разогрев (порог: 3.0 %; не учитывайте первый прогон или сделайте "
+                              "больше прогонов).\n"),
+        std::string::npos)
         << o.out;
 
     options.format = OutputFormat::Json;
@@ -434,7 +437,8 @@ TEST(ConsoleRun, AFirstRunSlowerThanTheOthersIsAWarmUp) {
 }
 
 // The report's tables byte for byte: a single run beside the reference, and three runs whose
-// spread is too wide for a line, so that two captions wrap at their parenthesis.
+// spread is too wide for a line, so that the captions wrap at their parenthesis, in the
+// comparison as in the spread below it, whose columns it shares.
 TEST(ConsoleRun, TheTextReportsTablesLineUp) {
     const struct {
         std::vector<ScriptedRun> script;
@@ -454,17 +458,21 @@ TEST(ConsoleRun, TheTextReportsTablesLineUp) {
          "Эталонный процессор: AMD K6-2 450\n"
          "Медианы 3 прогонов:\n"
          "\n"
-         "                                                 Ваш ЦП  Эталон  Отношение\n"
-         "ALU (целочисленные вычисления) (32 бита):       1200000     654    1834.86\n"
-         "FPU (вычисления с плавающей точкой) (64 бита):   375000     336    1116.07\n"
-         "Вычисления с плавающей точкой в ALU (48 бит):       599      67       8.94\n"
-         "\n"
-         "                                           Медиана  Минимум  Максимум  Вариация\n"
-         "ALU (целочисленные вычисления) (32 бита):  1200000  1000000   1200000    10.2 %\n"
+         "                                           Ваш ЦП   Эталон  Отношение\n"
+         "ALU (целочисленные вычисления)\n"
+         "(32 бита):                                1200000      654    1834.86\n"
          "FPU (вычисления с плавающей точкой)\n"
-         "(64 бита):                                  375000   333333    428571    12.6 %\n"
+         "(64 бита):                                 375000      336    1116.07\n"
          "Вычисления с плавающей точкой в ALU\n"
-         "(48 бит):                                      599      599       600     0.1 %\n"
+         "(48 бит):                                     599       67       8.94\n"
+         "\n"
+         "                                          Медиана  Минимум   Максимум  Вариация\n"
+         "ALU (целочисленные вычисления)\n"
+         "(32 бита):                                1200000  1000000    1200000    10.2 %\n"
+         "FPU (вычисления с плавающей точкой)\n"
+         "(64 бита):                                 375000   333333     428571    12.6 %\n"
+         "Вычисления с плавающей точкой в ALU\n"
+         "(48 бит):                                     599      599        600     0.1 %\n"
          "\n"
          "k = 2, медиана времени прогона 1.001 с\n"
          "Запись в Quorvel.txt отключена (--no-log).\n"},

@@ -6,6 +6,7 @@
 #include <QIcon>
 
 #include "common/Version.h"
+#include "ui/ChartAccessible.h"
 #include "ui/QuorvelStyle.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
@@ -37,6 +38,7 @@ void prepareApplication() {
     QApplication::setFont(font);
 
     QApplication::setStyle(new QuorvelStyle);
+    installChartAccessibility();
 }
 
 void createForms(std::function<void()> raisePriority) {

@@ -88,7 +88,10 @@ ComparisonChart::ComparisonChart(QChartView& view)
     QHorizontalBarSeries* bars = bars_;
     bars->setBarWidth(kGroupWidth);
     for (Kernel kernel : kHeldOrder) {
-        auto* set = new QBarSet(QString());
+        // The label is for a screen reader, which names each bar by it; the legend is hidden.
+        const std::string_view caption = captionLabel(kernel);
+        auto* set =
+            new QBarSet(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
         set->setObjectName(QStringLiteral("Series%1").arg(slot(kernel) + 1));
         QLinearGradient gradient(0, 0, 1, 0);  // from the zero end to the value end of the bar
         gradient.setCoordinateMode(QGradient::ObjectBoundingMode);

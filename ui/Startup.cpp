@@ -8,6 +8,7 @@
 #include <QTranslator>
 
 #include "common/Version.h"
+#include "ui/ChartAccessible.h"
 #include "ui/QuorvelStyle.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
@@ -50,6 +51,7 @@ void prepareApplication() {
     QApplication::setFont(font);
 
     QApplication::setStyle(new QuorvelStyle);
+    installChartAccessibility();
 }
 
 void createForms(std::function<void()> raisePriority) {

@@ -21,6 +21,7 @@
 #include <QSysInfo>
 
 #include "bench/ReferenceProcessors.h"
+#include "ui/ChartAccessible.h"
 #include "ui/ComparisonChart.h"
 #include "ui/QuorvelApplication.h"
 #include "ui/Unit2.h"
@@ -76,6 +77,7 @@ TForm1::TForm1(std::function<void()> raisePriority)
     connect(copyAction, &QAction::triggered, this, &TForm1::copyResults);
     ui->Chart1->addActions({saveAction, copyAction});
     ui->Chart1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    makeAccessible();
 
     connect(ui->BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
     connect(ui->BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
@@ -118,6 +120,47 @@ void TForm1::FormShow() {
         chart_->setBarLength(kernel, kReferencePoint,
                              referenceScore(kReferenceProcessors[0], kernel));
     ui->BitBtn1->setFocus();
+    describeChart();
+}
+
+void TForm1::makeAccessible() {
+    // Each value is labelled by its caption, as a screen reader reads a field; no caption has a
+    // mnemonic, so the buddies add no shortcut.
+    ui->StaticText1->setBuddy(ui->StaticText4);
+    ui->StaticText2->setBuddy(ui->StaticText5);
+    ui->StaticText3->setBuddy(ui->StaticText6);
+    ui->StaticText7->setBuddy(ui->ComboBox1);
+    ui->Chart1->setAccessibleName(QStringLiteral("Сравнение с эталоном"));
+    makeChartKeyboardReachable(*ui->Chart1);
+}
+
+QString TForm1::scoresSummary(const std::array<QString, 3>& own) const {
+    const ChartContent content = chartContent();
+    const QLabel* labels[] = {ui->StaticText1, ui->StaticText2, ui->StaticText3};
+    QString text = QStringLiteral("Эталон «%1».").arg(content.referenceName);
+    for (Kernel kernel : kKernels) {
+        const auto at = kernelIndex(kernel);
+        text += QStringLiteral(" %1 ваш ЦП %2, эталон %3.")
+                    .arg(labels[at]->text(), own[at])
+                    .arg(content.reference[at]);
+    }
+    return text;
+}
+
+void TForm1::describeChart() {
+    const ChartContent content = chartContent();
+    std::array<QString, 3> own;
+    for (std::size_t at = 0; at < own.size(); ++at) own[at] = QString::number(content.own[at]);
+    ui->Chart1->setAccessibleDescription(scoresSummary(own));
+}
+
+void TForm1::announceResult() {
+    // Qt has no event that only announces. A screen reader speaks a new description of the
+    // focused control, and the focus is back on "Начать тест" when a run ends; it keeps the
+    // last result for whoever comes back to the button.
+    std::array<QString, 3> own;
+    for (Kernel kernel : kKernels) own[kernelIndex(kernel)] = captionLabel(kernel)->text();
+    ui->BitBtn1->setAccessibleDescription(QStringLiteral("Тест завершён. ") + scoresSummary(own));
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -133,6 +176,8 @@ void TForm1::BitBtn1Click() {
     // (a window that is activated without a focused control would give it to the list too);
     // afterwards the control that had it gets it back. A nested run leaves that to this one.
     const QPointer<QWidget> focused = focusWidget() != this ? focusWidget() : nullptr;
+    // Emptied first, so that the same result twice is announced twice.
+    ui->BitBtn1->setAccessibleDescription(QString());
     if (focused) setFocus(Qt::OtherFocusReason);
     const auto giveFocusBack = [&focused] {
         if (focused) focused->setFocus(Qt::OtherFocusReason);
@@ -156,6 +201,8 @@ void TForm1::BitBtn1Click() {
     if (run.acceptedSeconds() <= 0) return;
     ownRunStarted_ = started;
     refreshEarlierRuns();  // the accepted run is the newest of them
+    describeChart();
+    announceResult();
     if (resultsFile_ != nullptr && !resultsFile_->lastStatus().written())
         reportUnwrittenRecord(resultsFile_->lastStatus());
 }
@@ -193,6 +240,7 @@ void TForm1::ComboBox1Change(int index) {
         for (Kernel kernel : kKernels)
             chart_->setBarLength(kernel, kReferencePoint,
                                  referenceScore(kReferenceProcessors[index], kernel));
+        describeChart();
         return;
     }
     const int run = index - kFirstEarlierRun;
@@ -200,6 +248,7 @@ void TForm1::ComboBox1Change(int index) {
     for (Kernel kernel : kKernels)
         chart_->setBarLength(kernel, kReferencePoint,
                              earlierRuns_[run].scores[kernelIndex(kernel)]);
+    describeChart();
 }
 
 void TForm1::refreshEarlierRuns() {

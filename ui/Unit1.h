@@ -8,6 +8,7 @@
 //            Startup creates the four in order and Quorvel.cpp runs the event loop.
 // The layouts are .ui files under resources/; the classes only wire them to the engine.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -83,6 +84,12 @@ private:
     void ComboBox1Change(int index);
 
     QLabel* captionLabel(Kernel kernel) const;
+    // For a screen reader: names and relations, the chart's description of its bars, and the
+    // result spoken when a run is accepted.
+    void makeAccessible();
+    QString scoresSummary(const std::array<QString, 3>& own) const;
+    void describeChart();
+    void announceResult();
     // The last accepted runs of the results file after the four processors of ComboBox1,
     // newest first.
     void refreshEarlierRuns();

@@ -48,6 +48,9 @@ TForm2::TForm2(QWidget* mainWindow)
     ui->setupUi(this);
     setBackgroundRole(QPalette::Button);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // A window without a title: a screen reader names it by what it says.
+    setAccessibleName(ui->StaticText1->text());
+    ui->ProgressBar1->setAccessibleName(QStringLiteral("Ход теста"));
 }
 
 TForm2::~TForm2() = default;

@@ -4,6 +4,8 @@
 
 #include "ui/Unit3.h"
 
+#include <utility>
+
 #include <QFile>
 #include <QShowEvent>
 
@@ -29,6 +31,7 @@ TForm3::TForm3(QWidget* mainWindow)
     ui->setupUi(this);
     setBackgroundRole(QPalette::Button);
     for (QPlainTextEdit* memo : {ui->Memo1, ui->Memo2}) memo->document()->setDocumentMargin(1);
+    makeAccessible();
 
     connect(ui->BitBtn1, &QPushButton::clicked, this, &TForm3::BitBtn1Click);
     connect(ui->StaticText7, &ClickableLabel::clicked, this, &TForm3::StaticText7Click);
@@ -36,6 +39,28 @@ TForm3::TForm3(QWidget* mainWindow)
 }
 
 TForm3::~TForm3() = default;
+
+void TForm3::makeAccessible() {
+    // Both fields are captioned "Дополнительная информация:" and would otherwise be named by
+    // the group box's title; the pictures have no text at all.
+    ui->Memo1->setAccessibleName(QStringLiteral("Об авторе: дополнительная информация"));
+    ui->Memo2->setAccessibleName(QStringLiteral("О программе: дополнительная информация"));
+    ui->StaticText10->setBuddy(ui->Memo1);
+    ui->StaticText11->setBuddy(ui->Memo2);
+    ui->Image1->setAccessibleName(QStringLiteral("Команда Quorvel"));
+    ui->Image2->setAccessibleName(QStringLiteral("Процессор, вид сверху"));
+    // The card's facts, which a screen reader speaks when the window opens: the labels are no
+    // controls and the focus never reaches them.
+    const std::pair<QLabel*, QLabel*> facts[] = {{ui->StaticText3, ui->StaticText7},
+                                                 {ui->StaticText4, ui->StaticText8},
+                                                 {ui->StaticText5, ui->StaticText9}};
+    QString description = ui->StaticText1->text() + u'.';
+    for (const auto& [caption, value] : facts) {
+        caption->setBuddy(value);
+        description += QStringLiteral(" %1 %2.").arg(caption->text(), value->text());
+    }
+    setAccessibleDescription(description);
+}
 
 void TForm3::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) {

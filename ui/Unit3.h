@@ -24,6 +24,7 @@ private:
     void StaticText7Click();
     void Image1Click();
     void loadPictures();
+    void makeAccessible();
 
     std::unique_ptr<Ui::TForm3> ui;
     bool picturesLoaded_ = false;

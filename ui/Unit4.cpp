@@ -17,6 +17,7 @@ TForm4::TForm4(QWidget* mainWindow)
       ui(std::make_unique<Ui::TForm4>()) {
     ui->setupUi(this);
     setBackgroundRole(QPalette::Button);
+    ui->StaticText1->setBuddy(ui->Memo1);  // the text's name for a screen reader
 
     QFile description(QStringLiteral(":/texts/AboutTest.txt"));
     if (description.open(QIODevice::ReadOnly | QIODevice::Text)) {

@@ -138,7 +138,8 @@ TEST_F(MainWindow, ChoosingFromCodeLeavesTheChartAlone) {
 
 TEST_F(MainWindow, TabOrderFollowsTheLayouts) {
     const std::tuple<QWidget*, const char*, QStringList> windows[] = {
-        {Form1, "ComboBox1", {"ComboBox1", "BitBtn1", "BitBtn2", "BitBtn3", "BitBtn4"}},
+        // The chain goes round: the chart comes between the scores and the list.
+        {Form1, "ComboBox1", {"ComboBox1", "BitBtn1", "BitBtn2", "BitBtn3", "BitBtn4", "Chart1"}},
         {Form4, "BitBtn1", {"BitBtn1", "Memo1"}},
     };
     for (const auto& [window, first, expected] : windows) {

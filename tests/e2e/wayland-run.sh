@@ -90,11 +90,13 @@ else
     wayland_click $((main_x + 16 + 160)) $((main_y + 96 + 52)) button3
     sleep 0.5  # the menu is a popup: no window in the compositor's tree to wait for
     press Down Down Return
-    copied() { quorvel_running && [[ $(on_wayland wl-paste --no-newline) == ALU* ]]; }
+    # A table for a spreadsheet: a header row, then a row per score, the cells parted by tabs.
+    copied() { quorvel_running && [[ $(on_wayland wl-paste --no-newline) == Оценка* ]]; }
     wait_for 20 "the scores on the clipboard" copied
     clipboard=$(on_wayland wl-paste --no-newline)
-    [[ $(wc -l <<<"$clipboard") -eq 3 &&
-        $clipboard =~ ^'ALU (целочисленные вычисления) (32 бита): '[0-9]+ ]] ||
+    [[ $(wc -l <<<"$clipboard") -eq 4 &&
+        $(sed -n 1p <<<"$clipboard") == $'Оценка производительности ЦП\tВаш ЦП\t'* &&
+        $(sed -n 2p <<<"$clipboard") =~ ^'ALU (целочисленные вычисления) (32 бита)'$'\t'[0-9]+$'\t'[0-9]+$ ]] ||
         fail "the clipboard holds: $clipboard"
     echo "the clipboard holds:"$'\n'"$clipboard"
 

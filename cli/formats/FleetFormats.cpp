@@ -107,7 +107,7 @@ void printFleet(std::ostream& out, const Fleet& fleet, std::size_t results, std:
         widestMarks = std::max(widestMarks, characters(marks(host.warnings, kinds)));
 
     // The CPU model gives way first, then the warnings' heading, then the host's name, cut in
-    // its middle, where hosts' names differ; where eight characters of each are still too wide,
+    // its middle since names differ at their ends; where eight characters of each are too wide,
     // they give way again in the same order. The marks themselves stay whole, and so do the
     // scores: where the line cannot hold them, each row goes on two.
     const TextColumn score{Align::Right};

@@ -17,18 +17,25 @@ std::vector<std::size_t> naturalWidths(const TextTable& table) {
     return widths;
 }
 
+// The columns of one of a row's lines: all of them, or the first or second half of a row that
+// stands on two lines.
+struct Span {
+    std::size_t first, last;
+    bool holds(std::size_t column) const { return column >= first && column < last; }
+};
+
 std::size_t lineLength(const std::vector<TextColumn>& columns,
-                       const std::vector<std::size_t>& widths) {
+                       const std::vector<std::size_t>& widths, Span span) {
     std::size_t length = 0;
-    for (std::size_t c = 0; c < columns.size(); ++c)
+    for (std::size_t c = span.first; c < span.last; ++c)
         length += widths[c] + (c > 0 ? characters(columns[c].separator) : 0);
     return length;
 }
 
 std::size_t roomBeside(const std::vector<TextColumn>& columns,
-                       const std::vector<std::size_t>& widths, std::size_t column,
+                       const std::vector<std::size_t>& widths, Span span, std::size_t column,
                        std::size_t lineWidth, std::size_t narrowest) {
-    const std::size_t others = lineLength(columns, widths) - widths[column];
+    const std::size_t others = lineLength(columns, widths, span) - widths[column];
     return std::max(lineWidth > others ? lineWidth - others : 0, narrowest);
 }
 
@@ -40,6 +47,32 @@ std::size_t pieceEnd(std::string_view text, std::string_view separator, std::siz
            (text.substr(next + 1).starts_with("—") || text.substr(next + 1).starts_with('%')))
         next = text.find(separator, next + 1);
     return std::min(next, text.size());
+}
+
+// Narrows the span's columns in the table's order until its line fits, and gives the wrapped
+// column, if the span holds it, the room that is left; the length the line then comes to.
+std::size_t fit(const TextTable& table, std::vector<std::size_t>& widths, Span span,
+                std::size_t lineWidth) {
+    std::size_t length = lineLength(table.columns, widths, span);
+    for (const auto& [column, minimum] : table.shortening) {
+        if (length <= lineWidth) break;
+        if (!span.holds(column)) continue;
+        const std::size_t spare = widths[column] > minimum ? widths[column] - minimum : 0;
+        const std::size_t give = std::min(length - lineWidth, spare);
+        widths[column] -= give;
+        length -= give;
+    }
+    if (table.wrapping && span.holds(table.wrapping->column)) {
+        std::size_t& width = widths[table.wrapping->column];
+        width = std::min(width, roomBeside(table.columns, widths, span, table.wrapping->column,
+                                           lineWidth, table.wrapping->narrowest));
+        length = lineLength(table.columns, widths, span);
+    }
+    return length;
+}
+
+std::string cut(std::string_view text, std::size_t width, Cut where) {
+    return where == Cut::Middle ? shortenMiddle(text, width) : shorten(text, width);
 }
 
 // Splits text into lines at the given separator, which begins the next line without its
@@ -87,28 +120,24 @@ std::vector<std::string> wrap(const std::string& text, const std::vector<std::st
 
 std::size_t TextTable::room(std::size_t column, std::size_t lineWidth,
                             std::size_t narrowest) const {
-    return roomBeside(columns, naturalWidths(*this), column, lineWidth, narrowest);
+    return roomBeside(columns, naturalWidths(*this), {0, columns.size()}, column, lineWidth,
+                      narrowest);
 }
 
 std::string TextTable::text(std::size_t lineWidth) const {
     std::vector<std::size_t> widths = naturalWidths(*this);
-    std::size_t length = lineLength(columns, widths);
-    for (const auto& [column, minimum] : shortening) {
-        if (length <= lineWidth) break;
-        const std::size_t spare = widths[column] > minimum ? widths[column] - minimum : 0;
-        const std::size_t give = std::min(length - lineWidth, spare);
-        widths[column] -= give;
-        length -= give;
+    std::vector<Span> spans{{0, columns.size()}};
+    if (fit(*this, widths, spans[0], lineWidth) > lineWidth && breakBefore && *breakBefore > 0 &&
+        *breakBefore < columns.size()) {
+        widths = naturalWidths(*this);
+        spans = {{0, *breakBefore}, {*breakBefore, columns.size()}};
+        for (const Span& span : spans) fit(*this, widths, span, lineWidth);
     }
-    if (wrapping)
-        widths[wrapping->column] =
-            std::min(widths[wrapping->column],
-                     roomBeside(columns, widths, wrapping->column, lineWidth, wrapping->narrowest));
 
     std::string text;
-    const auto addLine = [&](const std::vector<std::string>& cells) {
+    const auto addLine = [&](const std::vector<std::string>& cells, Span span) {
         std::string line;
-        for (std::size_t c = 0; c < columns.size(); ++c) {
+        for (std::size_t c = span.first; c < span.last; ++c) {
             if (c > 0) line += columns[c].separator;
             line += columns[c].align == Align::Right ? padLeft(cells[c], widths[c])
                                                      : padRight(cells[c], widths[c]);
@@ -120,19 +149,22 @@ std::string TextTable::text(std::size_t lineWidth) const {
         std::vector<std::string> cells(columns.size());
         for (std::size_t c = 0; c < row.size() && c < cells.size(); ++c) cells[c] = row[c];
         for (std::size_t c = 0; c < cells.size(); ++c)
-            if (!wrapping || c != wrapping->column) cells[c] = shorten(cells[c], widths[c]);
-        if (wrapping) {
-            std::string& wrapped = cells[wrapping->column];
-            const std::vector<std::string> lines =
-                wrap(wrapped, wrapping->separators, widths[wrapping->column]);
-            for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-                std::vector<std::string> alone(columns.size());
-                alone[wrapping->column] = lines[i];
-                addLine(alone);
+            if (!wrapping || c != wrapping->column)
+                cells[c] = cut(cells[c], widths[c], columns[c].cut);
+        for (const Span& span : spans) {
+            if (wrapping && span.holds(wrapping->column)) {
+                std::string& wrapped = cells[wrapping->column];
+                const std::vector<std::string> lines =
+                    wrap(wrapped, wrapping->separators, widths[wrapping->column]);
+                for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+                    std::vector<std::string> alone(columns.size());
+                    alone[wrapping->column] = lines[i];
+                    addLine(alone, span);
+                }
+                wrapped = lines.back();
             }
-            wrapped = lines.back();
+            addLine(cells, span);
         }
-        addLine(cells);
     }
     return text;
 }

@@ -14,17 +14,27 @@
 //
 // A table that must fit a line narrows in two ways. The columns in `shortening` give up
 // characters, in that order, each down to the minimum given with it, until the lines fit;
-// their cut cells end in "…". Then the `wrapping` column takes what room the others leave,
-// though never less than its narrowest: its text breaks into lines at the first of its
-// separators that makes them fit, and the row's other cells stand beside the last of those
-// lines. A text that breaks nowhere stays whole and pushes its row's other cells aside.
+// their cut cells end in "…", or have it in their middle in a column cut there. Then the
+// `wrapping` column takes what room the others leave, though never less than its narrowest:
+// its text breaks into lines at the first of its separators that makes them fit, and the
+// row's other cells stand beside the last of those lines. A text that breaks nowhere stays
+// whole and pushes its row's other cells aside.
+//
+// Where the lines are still too wide once every column has given way, a table that names
+// `breakBefore` sets each row out on two lines instead: the cells before that column on the
+// first, the others on the second, led by that column's separator. Each of the two is fitted
+// as above from the cells' full widths, so what the one line had to cut may stand whole.
 
 enum class Align { Left, Right };
+
+// Which characters a cut cell gives up: its last, or those of its middle.
+enum class Cut { End, Middle };
 
 struct TextColumn {
     Align align = Align::Left;
     std::size_t minimum = 0;
     std::string separator = "  ";
+    Cut cut = Cut::End;
 };
 
 struct Shortening {
@@ -44,6 +54,7 @@ struct TextTable {
     std::vector<std::vector<std::string>> rows{};  // a short row leaves its last columns blank
     std::vector<Shortening> shortening{};
     std::optional<Wrapping> wrapping{};
+    std::optional<std::size_t> breakBefore{};
 
     // How wide the column may be for the lines to fit lineWidth beside the other columns as
     // they are, and never less than narrowest.

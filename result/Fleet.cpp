@@ -3,12 +3,22 @@
 #include <algorithm>
 #include <map>
 
+#include "result/Warnings.h"
+
 namespace {
 
 struct Pool {
     FleetHost host;
     std::array<std::vector<std::int64_t>, 3> scores;
 };
+
+void addOnce(std::vector<std::string>& all, const std::string& text) {
+    if (std::find(all.begin(), all.end(), text) == all.end()) all.push_back(text);
+}
+
+bool has(const std::vector<std::string>& all, const char* text) {
+    return std::find(all.begin(), all.end(), text) != all.end();
+}
 
 double medianOf(const std::vector<double>& values) {
     return median(std::span<const double>(values));
@@ -34,10 +44,14 @@ Fleet summarizeFleet(const std::vector<NamedResult>& results) {
         for (const SingleRun& run : named.result.runs)
             for (std::size_t i = 0; i < kKernels.size(); ++i)
                 pool->scores[i].push_back(run.scores[i]);
-        for (const std::string& warning : named.result.warnings)
-            if (std::find(host.warnings.begin(), host.warnings.end(), warning) ==
-                host.warnings.end())
-                host.warnings.push_back(warning);
+        const Result& result = named.result;
+        for (const std::string& warning : result.warnings) addOnce(host.warnings, warning);
+        if (has(result.warnings, warning::kVirtualMachine))
+            for (const SingleRun& run : result.runs)
+                if (run.conditions && run.conditions->virtualization)
+                    addOnce(host.hypervisors, *run.conditions->virtualization);
+        if (has(result.warnings, warning::kGovernor) && result.cpu.governor)
+            addOnce(host.governors, *result.cpu.governor);
     }
 
     Fleet fleet;

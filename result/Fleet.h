@@ -23,7 +23,10 @@ struct FleetHost {
     std::array<double, 3> shareOfFleet{};    // median over the fleet's median; 0 if that is 0
     std::optional<double> largestVariation;  // the largest coefficient of variation of the three
     std::vector<std::string> warnings;       // every result's, each once, in order of appearance
-    std::array<bool, 3> behindModel{};       // more than kBehindModel below its model's median
+    // What its warnings found, each once: the hypervisors its runs were under, and the governors
+    // other than "performance" of its results.
+    std::vector<std::string> hypervisors{}, governors{};
+    std::array<bool, 3> behindModel{};  // more than kBehindModel below its model's median
     bool behind() const { return behindModel[0] || behindModel[1] || behindModel[2]; }
 };
 

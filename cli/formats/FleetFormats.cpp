@@ -7,18 +7,67 @@
 
 #include "cli/formats/NumberText.h"
 #include "cli/formats/ShownText.h"
+#include "cli/formats/WarningLines.h"
 #include "common/TextColumns.h"
 #include "common/TextTable.h"
+#include "result/Warnings.h"
 
 namespace {
 
 using json = nlohmann::ordered_json;
 
-// The warnings' identifiers are the results' text, from other machines.
-std::string joined(const std::vector<std::string>& texts) {
-    std::string all;
-    for (const std::string& text : texts) all += (all.empty() ? "" : ", ") + text;
-    return all.empty() ? "—" : shownText(all);
+// The kinds of warning that the fleet's hosts have, in the order of result/Warnings.h and those
+// of a newer version of the program after them as they come; a kind's mark is its place, from 1.
+std::vector<std::string> warningKinds(const Fleet& fleet) {
+    std::vector<std::string> kinds;
+    for (const FleetHost& host : fleet.hosts)
+        for (const std::string& warning : host.warnings)
+            if (std::find(kinds.begin(), kinds.end(), warning) == kinds.end())
+                kinds.push_back(warning);
+    std::stable_sort(kinds.begin(), kinds.end(), [](const std::string& a, const std::string& b) {
+        return warningOrder(a) < warningOrder(b);
+    });
+    return kinds;
+}
+
+std::string marks(const std::vector<std::string>& warnings, const std::vector<std::string>& kinds) {
+    std::vector<std::size_t> numbers;
+    for (const std::string& warning : warnings)
+        numbers.push_back(static_cast<std::size_t>(std::find(kinds.begin(), kinds.end(), warning) -
+                                                   kinds.begin()) +
+                          1);
+    std::sort(numbers.begin(), numbers.end());
+    std::string text;
+    for (const std::size_t number : numbers)
+        text += (text.empty() ? "" : ",") + std::to_string(number);
+    return text.empty() ? "—" : text;
+}
+
+// What a host's warning of this kind found, where the kind names that.
+std::vector<std::string> foundBy(const FleetHost& host, const std::string& kind) {
+    if (kind == warning::kVirtualMachine) return host.hypervisors;
+    if (kind == warning::kGovernor) return host.governors;
+    return {};
+}
+
+// Each mark and its warning's name, with what the hosts that have it found.
+std::string legend(const Fleet& fleet, const std::vector<std::string>& kinds) {
+    TextTable table{.columns = {{Align::Right}, {Align::Left, 0, " "}}};
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        std::vector<std::string> found;
+        for (const FleetHost& host : fleet.hosts)
+            for (const std::string& text : foundBy(host, kinds[i]))
+                if (std::find(found.begin(), found.end(), text) == found.end())
+                    found.push_back(text);
+        table.rows.push_back({std::to_string(i + 1), warningName(kinds[i], found)});
+    }
+    return table.text();
+}
+
+// Scores are whole numbers; a median halfway between two is rounded as printf rounds, to the
+// even one, and shows as whole as the others do.
+std::string scoreText(double median) {
+    return fixed(median, 0);
 }
 
 // A score beside its share of the fleet's median, marked when the host is behind its model.
@@ -27,7 +76,7 @@ std::vector<std::string> scoreCells(const std::array<double, 3>& medians,
                                     const std::array<bool, 3>& behind, std::size_t valueWidth) {
     std::vector<std::string> cells;
     for (std::size_t i = 0; i < kKernels.size(); ++i)
-        cells.push_back(padLeft(medianText(medians[i]), valueWidth) + ' ' + fixed(shares[i], 2) +
+        cells.push_back(padLeft(scoreText(medians[i]), valueWidth) + ' ' + fixed(shares[i], 2) +
                         (behind[i] ? '*' : ' '));
     return cells;
 }
@@ -45,22 +94,38 @@ json scoreObject(const std::array<double, 3>& values) {
 
 void printFleet(std::ostream& out, const Fleet& fleet, std::size_t results, std::size_t columns) {
     out << "Парк: узлов " << fleet.hosts.size() << ", результатов " << results << "\n\n";
-    enum Column : std::size_t { kName, kModel, kVariation = 5, kWarnings };
+    enum Column : std::size_t { kName, kModel, kFirstScore, kVariation = 5, kWarnings };
     std::size_t valueWidth = 0;
     for (const double median : fleet.medians)
-        valueWidth = std::max(valueWidth, medianText(median).size());
+        valueWidth = std::max(valueWidth, scoreText(median).size());
     for (const FleetHost& host : fleet.hosts)
         for (const double median : host.medians)
-            valueWidth = std::max(valueWidth, medianText(median).size());
+            valueWidth = std::max(valueWidth, scoreText(median).size());
+    const std::vector<std::string> kinds = warningKinds(fleet);
+    std::size_t widestMarks = 0;
+    for (const FleetHost& host : fleet.hosts)
+        widestMarks = std::max(widestMarks, characters(marks(host.warnings, kinds)));
 
-    // The CPU model gives way first, then the warnings, then the host's name; where eight
-    // characters of each are still too wide, they give way again in the same order.
+    // The CPU model gives way first, then the warnings' heading, then the host's name, cut in
+    // its middle since names differ at their ends; where eight characters of each are too wide,
+    // they give way again in the same order. The marks themselves stay whole, and so do the
+    // scores: where the line cannot hold them, each row goes on two.
     const TextColumn score{Align::Right};
-    TextTable table{
-        .columns = {{Align::Left}, {Align::Left}, score, score, score, score, {Align::Left}},
-        .rows = {{"Узел", "ЦП"}},
-        .shortening = {
-            {kModel, 8}, {kWarnings, 8}, {kName, 8}, {kModel, 6}, {kWarnings, 5}, {kName, 6}}};
+    TextTable table{.columns = {{Align::Left, 0, "  ", Cut::Middle},
+                                {Align::Left},
+                                score,
+                                score,
+                                score,
+                                score,
+                                {Align::Left}},
+                    .rows = {{"Узел", "ЦП"}},
+                    .shortening = {{kModel, 8},
+                                   {kWarnings, std::max<std::size_t>(8, widestMarks)},
+                                   {kName, 8},
+                                   {kModel, 6},
+                                   {kWarnings, std::max<std::size_t>(5, widestMarks)},
+                                   {kName, 6}},
+                    .breakBefore = kFirstScore};
     for (const KernelNames& names : kKernelNames)
         table.rows[0].emplace_back(std::string(names.heading) + ' ');
     table.rows[0].insert(table.rows[0].end(), {"Вариация", "Предупреждения"});
@@ -74,7 +139,7 @@ void printFleet(std::ostream& out, const Fleet& fleet, std::size_t results, std:
              scoreCells(host.medians, host.shareOfFleet, host.behindModel, valueWidth))
             row.push_back(std::move(cell));
         row.push_back(host.largestVariation ? fixed(*host.largestVariation * 100, 1) + " %" : "—");
-        row.push_back(joined(host.warnings));
+        row.push_back(marks(host.warnings, kinds));
         table.rows.push_back(std::move(row));
         anyBehind = anyBehind || host.behind();
     }
@@ -83,7 +148,9 @@ void printFleet(std::ostream& out, const Fleet& fleet, std::size_t results, std:
         medians.push_back(std::move(cell));
     table.rows.push_back(std::move(medians));
 
-    out << table.text(columns) << '\n'
+    out << table.text(columns);
+    if (!kinds.empty()) out << '\n' << legend(fleet, kinds);
+    out << '\n'
         << wrappedText(
                "Оценка — медиана всех прогонов узла, рядом её доля от медианы парка;\n"
                "вариация — наибольший коэффициент вариации трёх оценок.",

@@ -15,8 +15,11 @@ struct SkippedFile {
 };
 
 // The fleet as a table of one row per host and a last row of the fleet's medians, from results
-// files, fitted to columns characters: the CPU models give way first, then the warnings, then
-// the hosts' names, each only down to a few characters. Notes on the scores follow.
+// files, fitted to columns characters: the CPU models give way first, then the warnings'
+// heading, then the hosts' names, cut in their middle, each only down to a few characters;
+// where the line is still too narrow, each row stands on two lines, the name and model above
+// the figures. A host's warnings are marks, numbers that a legend under the table names, in
+// the order of result/Warnings.h. Notes on the scores follow.
 void printFleet(std::ostream& out, const Fleet& fleet, std::size_t results, std::size_t columns);
 
 // {"hosts": [{"name", "cpu_model", "results", "runs", "scores", "share_of_fleet",

@@ -10,12 +10,43 @@
 
 namespace {
 
-std::string percent(double share) {
-    return fixed(share * 100, 1) + " %";
+struct WarningName {
+    const char* id;
+    const char* name;
+};
+
+// In the order of result/Warnings.h, which is the order a legend of them follows.
+constexpr WarningName kWarningNames[] = {
+    {warning::kCpuBusy, "процессор делили другие задачи"},
+    {warning::kCpuShared, "ЦП теста делила другая задача"},
+    {warning::kCpuStolen, "гипервизор отнимал время у теста"},
+    {warning::kCoreContended, "ядро теста делил кто-то ещё"},
+    {warning::kGovernor, "регулятор частоты"},
+    {warning::kFrequencyLow, "частота одного теста ниже других"},
+    {warning::kFrequencyChanged, "частота ЦП менялась во время теста"},
+    {warning::kThrottled, "перегрев"},
+    {warning::kMigrated, "тесты переносились между ЦП"},
+    {warning::kBattery, "питание от батареи"},
+    {warning::kVirtualMachine, "виртуальная машина"},
+    {warning::kPriorityNotRaised, "приоритет не повышен"},
+    {warning::kWarmUp, "разогрев"},
+};
+
+const WarningName* named(std::string_view id) {
+    for (const WarningName& w : kWarningNames)
+        if (id == w.id) return &w;
+    return nullptr;
 }
 
-std::string quoted(const std::optional<std::string>& text) {
-    return "«" + shownText(text.value_or("?")) + "»";
+std::string joined(const std::vector<std::string>& texts, const char* before, const char* after) {
+    std::string all;
+    for (const std::string& text : texts)
+        all += (all.empty() ? "" : ", ") + (before + shownText(text) + after);
+    return all;
+}
+
+std::string percent(double share) {
+    return fixed(share * 100, 1) + " %";
 }
 
 // The runs that have the warning, with their conditions.
@@ -36,7 +67,7 @@ std::string cpuBusyLine(const Result& r, const std::vector<const Conditions*>& r
         load = std::max(load, c->loadAverage.value_or(0));
     }
     const int logical = logicalOrOne(r.cpu);
-    return "процессор делили другие задачи: готовых к выполнению " + std::to_string(others) +
+    return warningName(warning::kCpuBusy) + ": готовых к выполнению " + std::to_string(others) +
            " кроме этой, средняя загрузка " + fixed(load, 2) + " (порог: меньше " +
            std::to_string(logical) + " других задач и загрузка не выше " + std::to_string(logical) +
            " — числа логических ЦП)";
@@ -115,8 +146,8 @@ std::string throttledLine(const std::vector<const Conditions*>& runs) {
             core += k.throttleCore.value_or(0);
             package += k.throttlePackage.value_or(0);
         }
-    return "перегрев: частота снижалась во время тестов, ядро " + std::to_string(core) +
-           " раз, процессор " + std::to_string(package) + " раз (порог: 0)";
+    return warningName(warning::kThrottled) + ": частота снижалась во время тестов, ядро " +
+           std::to_string(core) + " раз, процессор " + std::to_string(package) + " раз (порог: 0)";
 }
 
 std::string migratedLine(const std::vector<const Conditions*>& runs) {
@@ -126,15 +157,15 @@ std::string migratedLine(const std::vector<const Conditions*>& runs) {
             moves +=
                 std::max<std::int64_t>(k.migrations.value_or(0),
                                        k.cpuStart && k.cpuEnd && *k.cpuStart != *k.cpuEnd ? 1 : 0);
-    return "тесты переносились между ЦП: " + std::to_string(moves) +
+    return warningName(warning::kMigrated) + ": " + std::to_string(moves) +
            " раз (порог: 0; закрепить прогон за одним ЦП: taskset -c N quorvel-cli)";
 }
 
 std::string priorityLine(const std::vector<const Conditions*>& runs) {
     const Scheduling& s = runs.front()->scheduling;
-    return "приоритет не повышен: " + shownText(s.policy.value_or("?")) + ", nice " +
-           (s.nice ? std::to_string(*s.nice) : "?") + " (порог: " + kWantedPolicy + " и nice " +
-           std::to_string(kWantedNice) + "; нужны права root или CAP_SYS_NICE)";
+    return warningName(warning::kPriorityNotRaised) + ": " + shownText(s.policy.value_or("?")) +
+           ", nice " + (s.nice ? std::to_string(*s.nice) : "?") + " (порог: " + kWantedPolicy +
+           " и nice " + std::to_string(kWantedNice) + "; нужны права root или CAP_SYS_NICE)";
 }
 
 // The kernel whose first score fell furthest behind the others'.
@@ -145,8 +176,8 @@ std::string warmUpLine(const Result& r) {
         for (const SingleRun& run : r.runs) scores.push_back(run.scores[i]);
         worst = std::max(worst, firstShortfall(scores).value_or(0));
     }
-    return "первый прогон медленнее медианы остальных на " + percent(worst) +
-           " — разогрев (порог: " + percent(kWarmUpTolerance) +
+    return "первый прогон медленнее медианы остальных на " + percent(worst) + " — " +
+           warningName(warning::kWarmUp) + " (порог: " + percent(kWarmUpTolerance) +
            "; не учитывайте первый прогон или сделайте больше прогонов)";
 }
 
@@ -157,20 +188,35 @@ std::string describe(const Result& r, const std::string& id,
     if (id == warning::kCpuStolen) return cpuStolenLine(runs);
     if (id == warning::kCoreContended) return coreContendedLine(runs);
     if (id == warning::kGovernor)
-        return "регулятор частоты " + quoted(r.cpu.governor) + " (порог: только «performance»)";
+        return warningName(id, {r.cpu.governor.value_or("?")}) + " (порог: только «performance»)";
     if (id == warning::kFrequencyLow) return frequencyLowLine(runs);
     if (id == warning::kFrequencyChanged) return frequencyChangedLine(runs);
     if (id == warning::kThrottled) return throttledLine(runs);
     if (id == warning::kMigrated) return migratedLine(runs);
-    if (id == warning::kBattery) return "питание от батареи (порог: только от сети)";
+    if (id == warning::kBattery) return warningName(id) + " (порог: только от сети)";
     if (id == warning::kVirtualMachine)
-        return "виртуальная машина (" + shownText(runs.front()->virtualization.value_or("?")) +
-               "): гипервизор может отнимать время у тестов (порог: без гипервизора)";
+        return warningName(id, {runs.front()->virtualization.value_or("?")}) +
+               ": гипервизор может отнимать время у тестов (порог: без гипервизора)";
     if (id == warning::kPriorityNotRaised) return priorityLine(runs);
-    return shownText(id);  // from a newer version of the program
+    return warningName(id);
 }
 
 }  // namespace
+
+std::string warningName(std::string_view id, const std::vector<std::string>& found) {
+    const WarningName* w = named(id);
+    if (!w) return shownText(id);  // from a newer version of the program
+    std::string name = w->name;
+    if (found.empty()) return name;
+    if (id == warning::kVirtualMachine) return name + " (" + joined(found, "", "") + ")";
+    if (id == warning::kGovernor) return name + ' ' + joined(found, "«", "»");
+    return name;
+}
+
+std::size_t warningOrder(std::string_view id) {
+    const WarningName* w = named(id);
+    return w ? static_cast<std::size_t>(w - std::begin(kWarningNames)) : std::size(kWarningNames);
+}
 
 std::vector<std::string> warningLines(const Result& result) {
     std::vector<std::string> lines;

@@ -104,6 +104,43 @@ const Case kCases[] = {
      {.columns = {kLeft, kRight}, .rows = {{"Предупреждения", "12920.5"}}, .shortening = {{0, 5}}},
      14,
      "Пред…  12920.5\n"},
+    {"a column cut in its middle keeps both ends, the last the larger half",
+     {.columns = {{Align::Left, 0, "  ", Cut::Middle}, kRight},
+      .rows = {{"build-01", "1"}, {"build-02", "2"}, {"web-1", "3"}},
+      .shortening = {{0, 6}}},
+     9,
+     "bu…-01  1\n"
+     "bu…-02  2\n"
+     "web-1   3\n"},
+    {"a table that fits once shortened keeps its rows on one line each",
+     {.columns = {kLeft, kLeft, kRight, kRight},
+      .rows = {{"Узел", "ЦП", "A", "B"}, {"build-01", "AMD EPYC 7B13", "12024", "4498"}},
+      .shortening = {{1, 6}, {0, 6}},
+      .breakBefore = 2},
+     27,
+     "Узел    ЦП          A     B\n"
+     "build…  AMD E…  12024  4498\n"},
+    {"one that does not puts each row on two lines, the second led by its first separator, and "
+     "fits each from the cells' full widths",
+     {.columns = {kLeft, kLeft, kRight, kRight},
+      .rows = {{"Узел", "ЦП", "A", "B"}, {"build-01", "AMD EPYC 7B13", "12024", "4498"}},
+      .shortening = {{1, 6}, {0, 6}},
+      .breakBefore = 2},
+     24,
+     "Узел      ЦП\n"
+     "      A     B\n"
+     "build-01  AMD EPYC 7B13\n"
+     "  12024  4498\n"},
+    {"and shortens a line of the two that is still too wide",
+     {.columns = {kLeft, kLeft, kRight, kRight},
+      .rows = {{"Узел", "ЦП", "A", "B"}, {"build-01", "AMD EPYC 7B13", "12024", "4498"}},
+      .shortening = {{1, 6}, {0, 6}},
+      .breakBefore = 2},
+     14,
+     "Узел    ЦП\n"
+     "      A     B\n"
+     "build…  AMD E…\n"
+     "  12024  4498\n"},
 };
 
 TEST(TextTable, SetsOutItsCells) {
@@ -159,6 +196,19 @@ TEST(TextColumns, ShortenCutsByCharactersAndEndsInAnEllipsis) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(shorten(c.text, c.width), c.expected) << c.text << ' ' << c.width;
+}
+
+TEST(TextColumns, ShortenMiddleKeepsBothEndsOfTheText) {
+    const struct {
+        const char* text;
+        std::size_t width;
+        const char* expected;
+    } cases[] = {
+        {"build-01", 8, "build-01"}, {"build-01", 6, "bu…-01"}, {"build-01", 2, "…1"},
+        {"build-01", 1, "…"},        {"build-01", 0, ""},       {"Медиана", 4, "М…на"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shortenMiddle(c.text, c.width), c.expected) << c.text << ' ' << c.width;
 }
 
 }  // namespace

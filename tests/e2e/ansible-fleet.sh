@@ -91,7 +91,11 @@ grep -q 'Парк: узлов 3, результатов 3' report.log || fail "t
 
 "$cli" report "results/$first"/*.json >report.txt
 cat report.txt
+# Each host's row ends in its warnings' marks, none of them cut, and the legend names them.
 for host in "${hosts[@]}"; do
-    grep -q "^$host " report.txt || fail "the report lacks $host"
+    grep -qE "^$host .*  (—|[0-9]+(,[0-9]+)*)$" report.txt || fail "the report lacks $host's row"
 done
+if grep -qE "  [0-9]+(,[0-9]+)*$" report.txt; then
+    grep -q "^1 " report.txt || fail "the report's warnings have no legend"
+fi
 echo "ok"

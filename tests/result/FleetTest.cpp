@@ -82,4 +82,33 @@ TEST(Fleet, BehindMoreThanTenPerCentOfTheSameModelsMedian) {
     }
 }
 
+// A legend names the hypervisors and governors behind a host's warnings: each once, and only
+// where the result has the warning.
+TEST(Fleet, WhatTheWarningsFoundIsKeptOncePerHost) {
+    const auto under = [](std::vector<std::optional<std::string>> hypervisors,
+                          std::optional<std::string> governor, std::vector<std::string> warnings) {
+        NamedResult named =
+            host("a", "Model X", std::vector<std::int64_t>(hypervisors.size(), 1000),
+                 std::move(warnings));
+        for (std::size_t i = 0; i < hypervisors.size(); ++i) {
+            named.result.runs[i].conditions.emplace();
+            named.result.runs[i].conditions->virtualization = hypervisors[i];
+        }
+        named.result.cpu.governor = std::move(governor);
+        return named;
+    };
+    const Fleet fleet = summarizeFleet({
+        under({"KVM", "KVM", std::nullopt}, "powersave", {"governor", "virtual_machine"}),
+        under({"VMware"}, "performance", {"virtual_machine"}),
+        under({"KVM"}, "ondemand", {"governor", "virtual_machine"}),
+    });
+    ASSERT_EQ(fleet.hosts.size(), 1u);
+    EXPECT_EQ(fleet.hosts[0].hypervisors, (std::vector<std::string>{"KVM", "VMware"}));
+    EXPECT_EQ(fleet.hosts[0].governors, (std::vector<std::string>{"powersave", "ondemand"}));
+
+    const Fleet bare = summarizeFleet({under({"KVM"}, "powersave", {})});
+    EXPECT_TRUE(bare.hosts[0].hypervisors.empty());
+    EXPECT_TRUE(bare.hosts[0].governors.empty());
+}
+
 }  // namespace

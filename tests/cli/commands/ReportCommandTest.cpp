@@ -19,13 +19,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A result as --json writes it, with what the report reads: one run, a host and a CPU model.
+// A result as --json writes it, with what the report reads: one run, a host and a CPU model,
+// and the hypervisor that the run was under, if any.
 std::string result(const std::string& hostname, const std::string& model, int integer,
-                   std::vector<std::string> warnings = {}) {
+                   std::vector<std::string> warnings = {}, const std::string& hypervisor = "") {
     nlohmann::json runs = nlohmann::json::array();
     runs.push_back({{"k", 10},
                     {"elapsed_seconds", 1.5},
                     {"scores", {{"integer", integer}, {"double", integer / 2}, {"real48", 700}}}});
+    if (!hypervisor.empty()) runs[0]["conditions"] = {{"virtualization", hypervisor}};
     return nlohmann::json{{"version", "1.0.1.3"},
                           {"host", {{"hostname", hostname}}},
                           {"cpu", {{"model", model}}},
@@ -95,9 +97,10 @@ TEST_F(ReportCommandTest, OneRowPerHostFastestFirstTheSlowOneMarked) {
     EXPECT_TRUE(text[5].starts_with("web-3 ")) << o.out;
     // The fleet's median is web-1's 10000; web-3 is 20 % below its model's median.
     EXPECT_NE(text[5].find(" 8000 0.80* "), std::string::npos) << text[5];
-    EXPECT_NE(text[5].find("virtual_machine"), std::string::npos) << text[5];
+    EXPECT_TRUE(text[5].ends_with("  1")) << text[5];  // the mark of its warning
     EXPECT_NE(text[4].find("10000 1.00 "), std::string::npos) << text[4];
     EXPECT_TRUE(text[6].starts_with("Медиана")) << o.out;
+    EXPECT_EQ(text[8], "1 виртуальная машина");
     EXPECT_NE(o.out.find("* — больше чем на 10 % ниже медианы узлов с тем же процессором"),
               std::string::npos);
 }
@@ -114,17 +117,21 @@ TEST_F(ReportCommandTest, FitsTheWidthShorteningTheCpuModelFirst) {
     EXPECT_EQ(lines(wide.out)[3].find("…"), std::string::npos);
 }
 
-// The table byte for byte: whole, shortened to 80 columns, and at its shortest, where every
-// column that gives way is down to its last minimum and the lines are still wider than 40;
-// the notes below it wrap between words where they are wider than the line.
+// The table byte for byte: whole, shortened to 80 columns, and on two lines a row at 40, where
+// the columns that give way could not make one line fit; the notes below it wrap between words
+// where they are wider than the line.
 TEST_F(ReportCommandTest, TheTableAtEachWidth) {
     const auto files = fleet();
     const std::string notes =
+        "\n"
+        "1 виртуальная машина\n"
         "\n"
         "Оценка — медиана всех прогонов узла, рядом её доля от медианы парка;\n"
         "вариация — наибольший коэффициент вариации трёх оценок.\n"
         "* — больше чем на 10 % ниже медианы узлов с тем же процессором.\n";
     const std::string wrappedNotes =
+        "\n"
+        "1 виртуальная машина\n"
         "\n"
         "Оценка — медиана всех прогонов узла,\n"
         "  рядом её доля от медианы парка;\n"
@@ -145,7 +152,7 @@ TEST_F(ReportCommandTest, TheTableAtEachWidth) {
          "web-1    Intel(R) Xeon(R) Gold 6338 CPU @ 2.00GHz  "
          "10000 1.00    5000 1.00     700 1.00          —  —\n"
          "web-3    Intel(R) Xeon(R) Gold 6338 CPU @ 2.00GHz  "
-         " 8000 0.80*   4000 0.80*    700 1.00          —  virtual_machine\n"
+         " 8000 0.80*   4000 0.80*    700 1.00          —  1\n"
          "Медиана                                            "
          "10000 1.00    5000 1.00     700 1.00\n",
          notes},
@@ -153,15 +160,20 @@ TEST_F(ReportCommandTest, TheTableAtEachWidth) {
          "Узел     ЦП           32 бита      64 бита       48 бит   Вариация  Предупрежде…\n"
          "web-2    Intel(R…  10200 1.02    5100 1.02     700 1.00          —  —\n"
          "web-1    Intel(R…  10000 1.00    5000 1.00     700 1.00          —  —\n"
-         "web-3    Intel(R…   8000 0.80*   4000 0.80*    700 1.00          —  virtual_mac…\n"
+         "web-3    Intel(R…   8000 0.80*   4000 0.80*    700 1.00          —  1\n"
          "Медиана            10000 1.00    5000 1.00     700 1.00\n",
          notes},
         {40,
-         "Узел    ЦП         32 бита      64 бита       48 бит   Вариация  Пред…\n"
-         "web-2   Intel…  10200 1.02    5100 1.02     700 1.00          —  —\n"
-         "web-1   Intel…  10000 1.00    5000 1.00     700 1.00          —  —\n"
-         "web-3   Intel…   8000 0.80*   4000 0.80*    700 1.00          —  virt…\n"
-         "Медиа…          10000 1.00    5000 1.00     700 1.00\n",
+         "Узел     ЦП\n"
+         "     32 бита      64 бита       48 бит   Вариация  Пред…\n"
+         "web-2    Intel(R) Xeon(R) Gold 6338 CPU…\n"
+         "  10200 1.02    5100 1.02     700 1.00          —  —\n"
+         "web-1    Intel(R) Xeon(R) Gold 6338 CPU…\n"
+         "  10000 1.00    5000 1.00     700 1.00          —  —\n"
+         "web-3    Intel(R) Xeon(R) Gold 6338 CPU…\n"
+         "   8000 0.80*   4000 0.80*    700 1.00          —  1\n"
+         "Медиана\n"
+         "  10000 1.00    5000 1.00     700 1.00\n",
          wrappedNotes},
     };
     for (const auto& c : cases) {
@@ -173,7 +185,8 @@ TEST_F(ReportCommandTest, TheTableAtEachWidth) {
 }
 
 TEST_F(ReportCommandTest, LongNamesHalfScoresAndWarningsStillFitEightyColumns) {
-    // Two hosts make the fleet's medians halves, which widen every score column.
+    // Two hosts make the fleet's medians halves, shown whole as every other score; the long
+    // name keeps both its ends, and an identifier of a newer version is named by itself.
     const std::string warnings[] = {"virtual_machine", "no_raised_priority"};
     const Outcome o =
         run({file("a.json", result("alpha-workstation-with-a-long-name", "AMD EPYC 7B13 64-Core",
@@ -181,15 +194,18 @@ TEST_F(ReportCommandTest, LongNamesHalfScoresAndWarningsStillFitEightyColumns) {
              file("b.json", result("b", "AMD EPYC 7B13 64-Core", 12712, {warnings[0]}))},
             80);
     ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_NE(o.out.find("12920.5"), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("12920.5"), std::string::npos) << o.out;
     for (const std::string& line : lines(o.out)) EXPECT_LE(characters(line), 80u) << line;
     EXPECT_EQ(o.out,
               "Парк: узлов 2, результатов 2\n"
               "\n"
-              "Узел      ЦП           32 бита        64 бита         48 бит   Вариация  Предуп…\n"
-              "alpha-w…  AMD E…    13129 1.02      6564 1.02       700 1.00          —  virtua…\n"
-              "b         AMD E…    12712 0.98      6356 0.98       700 1.00          —  virtua…\n"
-              "Медиана           12920.5 1.00      6460 1.00       700 1.00\n"
+              "Узел         ЦП           32 бита      64 бита       48 бит   Вариация  Предупр…\n"
+              "alpha…-name  AMD EPY…  13129 1.02    6564 1.02     700 1.00          —  1,2\n"
+              "b            AMD EPY…  12712 0.98    6356 0.98     700 1.00          —  1\n"
+              "Медиана                12920 1.00    6460 1.00     700 1.00\n"
+              "\n"
+              "1 виртуальная машина\n"
+              "2 no_raised_priority\n"
               "\n"
               "Оценка — медиана всех прогонов узла, рядом её доля от медианы парка;\n"
               "вариация — наибольший коэффициент вариации трёх оценок.\n");
@@ -205,6 +221,7 @@ TEST_F(ReportCommandTest, JsonGivesTheSameData) {
     EXPECT_EQ(report["hosts"][2]["name"], "web-3");
     EXPECT_EQ(report["hosts"][2]["behind_model"]["integer"], true);
     EXPECT_EQ(report["hosts"][0]["behind_model"]["integer"], false);
+    EXPECT_EQ(report["hosts"][2]["warnings"], nlohmann::json::array({"virtual_machine"}));
     EXPECT_DOUBLE_EQ(report["hosts"][2]["share_of_fleet"]["integer"].get<double>(), 0.8);
     EXPECT_EQ(report["fleet_median"]["integer"], 10000);
     EXPECT_EQ(report["skipped"][0]["file"], files[3]);
@@ -261,8 +278,9 @@ TEST_F(ReportCommandTest, ControlCharactersOfAResultAreShownAsQuestionMarks) {
         ASSERT_GE(all.size(), 4u) << o.out;
         EXPECT_TRUE(all[3].starts_with(c.shown + ' ')) << all[3];
         EXPECT_NE(all[3].find("  " + c.shown + "  "), std::string::npos) << all[3];
-        EXPECT_TRUE(all[3].ends_with(c.shown)) << all[3];
+        EXPECT_TRUE(all[3].ends_with("  1")) << all[3];
         EXPECT_TRUE(all[4].starts_with("web-2 ")) << all[4];
+        EXPECT_NE(o.out.find("\n\n1 " + c.shown + "\n\n"), std::string::npos) << o.out;
     }
 }
 
@@ -302,4 +320,57 @@ TEST_F(ReportCommandTest, NoResultAtAllIsStatusFive) {
     EXPECT_EQ(run({"--bogus", "x.json"}).status, 2);
 }
 
+// What the playbook prints, which is no terminal, and a narrower terminal: both hosts' names
+// told apart and every warning of theirs as a mark that the legend names.
+TEST_F(ReportCommandTest, BuildHostsKeepTheirNamesAndEveryWarningAtSixtyAndEightyColumns) {
+    const std::string model = "AMD EPYC 7B13 64-Core Processor";
+    const std::vector<std::string> files = {
+        file("1.json", result("build-01", model, 12024,
+                              {"virtual_machine", "cpu_stolen", "core_contended"}, "KVM")),
+        file("2.json",
+             result("build-02", model, 11890, {"cpu_shared", "virtual_machine"}, "VMware"))};
+    const struct {
+        std::size_t columns;
+        const char* table;
+    } cases[] = {
+        {80,
+         "Узел      ЦП           32 бита      64 бита       48 бит   Вариация  Предупрежд…\n"
+         "build-01  AMD EPY…  12024 1.01    6012 1.01     700 1.00          —  2,3,4\n"
+         "build-02  AMD EPY…  11890 0.99    5945 0.99     700 1.00          —  1,4\n"
+         "Медиана             11957 1.00    5978 1.00     700 1.00\n"},
+        {60,
+         "Узел      ЦП\n"
+         "     32 бита      64 бита       48 бит   Вариация  Предупре…\n"
+         "build-01  AMD EPYC 7B13 64-Core Processor\n"
+         "  12024 1.01    6012 1.01     700 1.00          —  2,3,4\n"
+         "build-02  AMD EPYC 7B13 64-Core Processor\n"
+         "  11890 0.99    5945 0.99     700 1.00          —  1,4\n"
+         "Медиана\n"
+         "  11957 1.00    5978 1.00     700 1.00\n"},
+    };
+    const std::string legend =
+        "\n"
+        "1 ЦП теста делила другая задача\n"
+        "2 гипервизор отнимал время у теста\n"
+        "3 ядро теста делил кто-то ещё\n"
+        "4 виртуальная машина (KVM, VMware)\n"
+        "\n"
+        "Оценка — медиана всех прогонов узла, рядом её доля от медианы парка;\n"
+        "вариация — наибольший коэффициент вариации трёх оценок.\n";
+    for (const auto& c : cases) {
+        const Outcome o = run(files, c.columns);
+        ASSERT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.out, "Парк: узлов 2, результатов 2\n\n" + std::string(c.table) + legend)
+            << c.columns;
+        // The table's lines and the legend's; the notes are free text.
+        const auto all = lines(o.out);
+        for (std::size_t i = 0; i < all.size() && !all[i].starts_with("Оценка"); ++i)
+            EXPECT_LE(characters(all[i]), c.columns) << all[i];
+    }
+    // The JSON keeps the identifiers and the half of the fleet's median.
+    const auto report = nlohmann::json::parse(run({"--json", files[0], files[1]}).out);
+    EXPECT_EQ(report["hosts"][1]["warnings"],
+              nlohmann::json::array({"cpu_shared", "virtual_machine"}));
+    EXPECT_EQ(report["fleet_median"]["double"], 5978.5);
+}
 }  // namespace

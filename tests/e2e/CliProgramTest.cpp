@@ -161,7 +161,7 @@ void PrintTo(const BadCase& c, std::ostream* os) {
 
 class BadCommandLineTest : public testing::TestWithParam<BadCase> {};
 
-TEST_P(BadCommandLineTest, OneLineErrorThenUsageAndNothingRun) {
+TEST_P(BadCommandLineTest, OneLineErrorThenWhereTheUsageIsAndNothingRun) {
     const TemporaryDirectory dir;
     const Outcome o = runCli(GetParam().args, dir.path());
     EXPECT_EQ(o.status, 2);
@@ -172,7 +172,7 @@ TEST_P(BadCommandLineTest, OneLineErrorThenUsageAndNothingRun) {
     EXPECT_TRUE(error.starts_with("quorvel-cli: ")) << error;
     EXPECT_NE(error.find(GetParam().named), std::string::npos) << error;
     EXPECT_LT(error.size(), 300u) << error.substr(0, 300);
-    EXPECT_TRUE(o.err.substr(firstEnd + 1).starts_with("Использование: quorvel-cli")) << o.err;
+    EXPECT_EQ(o.err.substr(firstEnd + 1), "Подробнее: quorvel-cli --help\n");
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 

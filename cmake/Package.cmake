@@ -32,5 +32,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(TARGET quorvel)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-paratype, fonts-liberation2, qt6-qpa-plugins")
 endif()
+# The system's messages are shown in Russian from the C library's catalogue (libc-l10n) in a
+# Russian locale, which the locales package generates; without them they stay in English.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libc-l10n, locales")
 
 include(CPack)

@@ -381,6 +381,35 @@ TEST(Program, HumanTextIsInTheLocalesCharsetWhereItHasCyrillicLetters) {
     }
 }
 
+// The system's part of a message is Russian like the rest wherever the system has a Russian
+// locale, whichever locale the user runs in; English only where it has none.
+TEST(Program, TheSystemsMessagesAreRussianWhereTheSystemHasARussianLocale) {
+    const TemporaryDirectory dir, noLocales;
+    const std::string russian = ": не удалось открыть: Нет такого файла или каталога\n";
+    const std::string english = ": не удалось открыть: No such file or directory\n";
+    const std::string missing = (dir.path() / "missing.json").string();
+    const struct {
+        std::vector<std::string> env;
+        std::string reason;
+    } cases[] = {
+        {inLocale("ru_RU.UTF-8"), russian},
+        {inLocale("C"), russian},
+        {inLocale("ja_JP.UTF-8"), russian},
+        {{"LOCPATH=" QUORVEL_TEST_LOCALES, "LC_ALL=", "LC_MESSAGES=C", "LANG=ru_RU.UTF-8",
+          "LANGUAGE="},
+         russian},
+        {{"LOCPATH=" + noLocales.path().string(), "LC_ALL=C", "LANGUAGE="}, english},
+    };
+    for (const auto& c : cases) {
+        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+                 {"history", missing}, {"compare", missing, missing}}) {
+            const Outcome o = runCli(args, dir.path(), {c.env});
+            EXPECT_EQ(o.status, 5) << c.env[1];
+            EXPECT_EQ(o.err, "quorvel-cli " + args[0] + ": " + missing + c.reason) << c.env[1];
+        }
+    }
+}
+
 // A reason in the user's language and character set on the terminal, while the JSON keeps
 // UTF-8 and the stable code.
 TEST(Program, InAWindows1251LocaleTheReasonIsRussianAndTheJsonStaysUtf8) {

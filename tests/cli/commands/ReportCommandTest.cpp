@@ -232,7 +232,11 @@ TEST_F(ReportCommandTest, NoResultAtAllIsStatusFive) {
         "; пропущен\nquorvel-cli report: среди указанных файлов нет ни одного результата\n"))
         << o.err;
     EXPECT_EQ(run({}).status, 2);
-    EXPECT_EQ(run({"--bogus", "x.json"}).status, 2);
+    const Outcome bad = run({"--bogus", "x.json"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err,
+              "quorvel-cli report: неизвестный параметр «--bogus»\n"
+              "Подробнее: quorvel-cli report --help\n");
 }
 
 }  // namespace

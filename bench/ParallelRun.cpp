@@ -38,7 +38,7 @@ ParallelRun::ParallelRun(RunEngine& engine, const std::vector<int>& cpus, std::u
       start_(static_cast<std::ptrdiff_t>(cpus.size())),
       running_(cpus.size()),
       ended_(eventfd(0, EFD_CLOEXEC)) {
-    if (ended_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
+    if (ended_ < 0) throw std::system_error(errno, systemMessageCategory(), "eventfd");
     for (const int cpu : cpus) {
         slots_.push_back(std::make_unique<Slot>());
         slots_.back()->cpu = cpu;
@@ -82,8 +82,8 @@ ParallelRun::~ParallelRun() {
 void ParallelRun::work(Slot& slot, RunEngine& engine, std::uint8_t k) {
     try {
         if (!pinToCpu(slot.cpu))
-            throw std::system_error(errno, std::generic_category(),
-                                    "CPU " + std::to_string(slot.cpu));
+            throw std::system_error(errno, systemMessageCategory(),
+                                    "ЦП " + std::to_string(slot.cpu) + " недоступен");
         adoptFloatingEnvironment(environment_);
         for (std::size_t i = 0; i < kKernels.size(); ++i) {
             start_.arrive_and_wait();

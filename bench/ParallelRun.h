@@ -17,6 +17,7 @@
 #include "bench/BenchmarkRun.h"
 #include "bench/FloatingEnvironment.h"
 #include "bench/Kernels.h"
+#include "common/SystemMessage.h"
 
 // The system refused one of a parallel run's threads, under a limit of threads or processes
 // (RLIMIT_NPROC, a cgroup's pids.max, kernel.threads-max). The run has not measured: the
@@ -24,7 +25,10 @@
 class ThreadsUnavailable : public std::runtime_error {
 public:
     ThreadsUnavailable(std::error_code code, std::size_t started, std::size_t wanted)
-        : std::runtime_error(code.message()), code_(code), started_(started), wanted_(wanted) {}
+        : std::runtime_error(systemMessage(code.value())),
+          code_(code),
+          started_(started),
+          wanted_(wanted) {}
     std::error_code code() const { return code_; }
     std::size_t started() const { return started_; }
     std::size_t wanted() const { return wanted_; }

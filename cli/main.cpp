@@ -22,6 +22,7 @@
 #include "cli/terminal/OutputCharset.h"
 #include "cli/terminal/StopSignals.h"
 #include "cli/terminal/Terminal.h"
+#include "common/BadCommandLine.h"
 #include "common/Version.h"
 #include "host/CpuTopology.h"
 #include "host/CycleCounter.h"
@@ -40,7 +41,7 @@ int main(int argc, char* argv[]) {
     if (const auto status = runCommand(argc, argv, console)) return *status;
 
     const auto badCommandLine = [&](const std::string& why) {
-        console.err << "quorvel-cli: " << why << '\n' << usage();
+        console.err << badCommandLineText("quorvel-cli", why);
         return kExitBadCommandLine;
     };
     const ParsedOptions parsed = parseOptions(argc, argv);

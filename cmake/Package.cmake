@@ -35,5 +35,8 @@ if(TARGET quorvel)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-paratype, fonts-liberation2, qt6-qpa-plugins")
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 endif()
+# The system's messages are shown in Russian from the C library's catalogue (libc-l10n) in a
+# Russian locale, which the locales package generates; without them they stay in English.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libc-l10n, locales")
 
 include(CPack)

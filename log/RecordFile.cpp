@@ -16,6 +16,7 @@
 #include "common/Charset.h"
 #include "common/FileWrite.h"
 #include "common/LockedFile.h"
+#include "common/SystemMessage.h"
 #include "log/RecordLabels.h"
 
 namespace {
@@ -36,7 +37,7 @@ std::string formatNow(locale_t locale, const char* format) {
 void requireConversion(const CharsetConverter& converter) {
     if (!converter.ok())
         throw std::runtime_error(std::string("no Windows-1251 conversion: ") +
-                                 std::strerror(converter.openError()));
+                                 systemMessage(converter.openError()));
 }
 
 // A character that Windows-1251 lacks is transliterated, or becomes "?", rather than costing
@@ -48,7 +49,7 @@ std::string toWindows1251(const std::string& utf8) {
     std::string out;
     if (const Stop stop = converter.convert(utf8, out).stop; stop != Stop::Finished)
         throw std::runtime_error(std::string("text has no Windows-1251 form: ") +
-                                 std::strerror(stop == Stop::Incomplete ? EINVAL : EILSEQ));
+                                 systemMessage(stop == Stop::Incomplete ? EINVAL : EILSEQ));
     return out;
 }
 

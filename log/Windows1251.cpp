@@ -1,11 +1,11 @@
 #include "log/Windows1251.h"
 
 #include <array>
-#include <cstring>
 #include <optional>
 #include <stdexcept>
 
 #include "common/Charset.h"
+#include "common/SystemMessage.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ Table makeTable() {
     CharsetConverter converter("UTF-8", "WINDOWS-1251");
     if (!converter.ok())
         throw std::runtime_error(std::string("no Windows-1251 conversion: ") +
-                                 std::strerror(converter.openError()));
+                                 systemMessage(converter.openError()));
     Table table;
     for (std::size_t byte = 0; byte < table.size(); ++byte) {
         const char in = static_cast<char>(byte);

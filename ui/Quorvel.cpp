@@ -4,6 +4,7 @@
 
 #include "bench/FloatingEnvironment.h"
 #include "bench/Priority.h"
+#include "common/BadCommandLine.h"
 #include "ui/ChartCommand.h"
 #include "ui/CommandLine.h"
 #include "ui/DisplayGuard.h"
@@ -22,7 +23,7 @@ int main(int argc, char* argv[]) {
             std::fputs(versionText().c_str(), stdout);
             return kExitNormally;
         case CommandLineAction::BadCommandLine:
-            std::fprintf(stderr, "quorvel: %s\n%s", commandLine.error.c_str(), usageText().c_str());
+            std::fputs(badCommandLineText("quorvel", commandLine.error).c_str(), stderr);
             return kExitBadDesktopCommandLine;
         case CommandLineAction::DrawChart: {
             // No window: the offscreen platform draws without a display.

@@ -1,6 +1,7 @@
 #include "cli/commands/CommandOptions.h"
 
 #include "cli/ExitStatus.h"
+#include "common/BadCommandLine.h"
 #include "common/Quoted.h"
 
 std::string readCommandOptions(int argc, char* argv[], const option* longOptions,
@@ -21,7 +22,7 @@ std::string readCommandOptions(int argc, char* argv[], const option* longOptions
 std::optional<int> endBeforeWork(const Console& console, std::string_view command,
                                  const std::string& error, bool help, const std::string& usage) {
     if (!error.empty()) {
-        console.err << "quorvel-cli " << command << ": " << error << '\n' << usage;
+        console.err << badCommandLineText("quorvel-cli " + std::string(command), error);
         return kExitBadCommandLine;
     }
     if (help) {

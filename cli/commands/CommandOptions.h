@@ -18,7 +18,8 @@ std::string readCommandOptions(int argc, char* argv[], const option* longOptions
                                const TakeOption& take);
 
 // Where a command's options end it before its work: a bad command line (error not empty) puts
-// "quorvel-cli COMMAND: error" and the usage on err and ends with kExitBadCommandLine; help puts
-// the usage on out and ends with kExitFinished. Nothing when the command goes on.
+// "quorvel-cli COMMAND: error" and the line that points to its --help on err and ends with
+// kExitBadCommandLine; help puts the usage on out and ends with kExitFinished. Nothing when the
+// command goes on.
 std::optional<int> endBeforeWork(const Console& console, std::string_view command,
                                  const std::string& error, bool help, const std::string& usage);

@@ -59,8 +59,8 @@ std::string reportUsage() {
            "  --json      то же одним объектом JSON\n"
            "  -h, --help  эта справка\n"
            "\n"
-           "Код возврата: 0 — готово, 2 — неверная командная строка, 5 — ни один файл\n"
-           "не результат, 6 — вывод потерян.\n"
+           "Код возврата: 0 — готово, 2 — неверная командная строка, 5 — среди файлов нет\n"
+           "ни одного результата, 6 — вывод потерян.\n"
            "Управляющие символы прочитанного из файлов текста показаны как «?».\n";
 }
 
@@ -85,7 +85,7 @@ int runReportCommand(int argc, char* argv[], const Console& console, std::size_t
     for (const SkippedFile& s : skipped)
         console.err << fileLine("quorvel-cli report", s.file, s.reason) << "; пропущен\n";
     if (results.empty()) {
-        console.err << "quorvel-cli report: ни один файл не результат\n";
+        console.err << "quorvel-cli report: среди указанных файлов нет ни одного результата\n";
         return kExitUnreadableFile;
     }
 

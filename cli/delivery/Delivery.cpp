@@ -76,9 +76,14 @@ public:
     Pushgateway(std::string url, std::string instance)
         : url_(std::move(url)), instance_(std::move(instance)) {}
     bool take(const std::string& text, const Console& console) const override {
+        // Said either way, on err: standard output may be JSON or metrics that a program reads,
+        // and whoever pushes from a script wants to see where the figures went.
         if (const std::string why = pushMetrics(url_, instance_, text); !why.empty())
             console.err << "quorvel-cli: предупреждение: результат не отправлен в "
                         << pushGroupUrl(url_, instance_) << ": " << why << '\n';
+        else
+            console.err << "quorvel-cli: результат отправлен в " << pushGroupUrl(url_, instance_)
+                        << '\n';
         return true;
     }
 

@@ -81,29 +81,29 @@ std::vector<Sample> perKernel(const Conditions& conditions, Read read) {
 // The conditions that are numbers; a condition that Linux does not report is left out rather
 // than given a value it does not have.
 void conditionGauges(Exposition& out, const Result& result) {
-    out.gauge("quorvel_cpu_logical", "Логических процессоров в системе.",
-              known(result.cpu.logical));
-    out.gauge("quorvel_cpu_smt", "1, если ядро исполняет больше одного логического процессора.",
+    out.gauge("quorvel_cpu_logical", "Logical CPUs in the system.", known(result.cpu.logical));
+    out.gauge("quorvel_cpu_smt", "1 if a core runs more than one logical CPU.",
               known(result.cpu.smt));
     if (!result.conditions) return;
     const Conditions& c = *result.conditions;
-    out.gauge("quorvel_boost", "1, если повышение частоты включено.", known(c.boost));
-    out.gauge("quorvel_load_average", "Средняя загрузка за минуту перед прогоном.",
+    out.gauge("quorvel_boost", "1 if frequency boost is enabled.", known(c.boost));
+    out.gauge("quorvel_load_average", "Load average over the minute before the run.",
               known(c.loadAverage));
-    out.gauge("quorvel_runnable_others", "Готовых к исполнению задач, кроме прогона, перед ним.",
+    out.gauge("quorvel_runnable_others", "Runnable tasks other than the run, just before it.",
               known(c.runnableOthers));
     std::optional<bool> battery;
     if (c.power) battery = *c.power == "battery";
-    out.gauge("quorvel_on_battery", "1 — питание от батареи, 0 — от сети.", known(battery));
-    out.gauge("quorvel_nice", "Значение nice, с которым шёл прогон.", known(c.scheduling.nice));
-    out.gauge("quorvel_kernel_migrations", "Переходов теста с процессора на процессор.",
+    out.gauge("quorvel_on_battery", "1 on battery power, 0 on mains power.", known(battery));
+    out.gauge("quorvel_nice", "Nice value the run had.", known(c.scheduling.nice));
+    out.gauge("quorvel_kernel_migrations",
+              "Times the kernel's thread moved to another CPU during the kernel.",
               perKernel(c, [](const KernelConditions& k) { return k.migrations; }));
-    out.gauge("quorvel_kernel_throttle_core", "Срабатываний теплового троттлинга ядра за тест.",
+    out.gauge("quorvel_kernel_throttle_core", "Core thermal throttling events during the kernel.",
               perKernel(c, [](const KernelConditions& k) { return k.throttleCore; }));
     out.gauge("quorvel_kernel_throttle_package",
-              "Срабатываний теплового троттлинга корпуса за тест.",
+              "Package thermal throttling events during the kernel.",
               perKernel(c, [](const KernelConditions& k) { return k.throttlePackage; }));
-    out.gauge("quorvel_kernel_mhz", "Действующая частота процессора за тест, МГц.",
+    out.gauge("quorvel_kernel_mhz", "Effective CPU frequency during the kernel, in MHz.",
               perKernel(c, [](const KernelConditions& k) { return k.mhz; }));
     // The result's milliseconds in the format's own unit.
     const auto seconds = [](const std::optional<double>& ms) {
@@ -150,10 +150,9 @@ void placementGauges(Exposition& out, const Result& result) {
                 scores.push_back({labels, static_cast<double>(run.scores[i])});
                 shares.push_back({labels, run.shareOfBest[i]});
             }
-        out.gauge("quorvel_cpu_score", "Оценка теста на одном логическом процессоре (--each-cpu).",
-                  scores);
-        out.gauge("quorvel_cpu_share_of_best",
-                  "Оценка на процессоре, делённая на оценку лучшего процессора.", shares);
+        out.gauge("quorvel_cpu_score", "Kernel score on one logical CPU (--each-cpu).", scores);
+        out.gauge("quorvel_cpu_share_of_best", "Score on the CPU over the score on the best CPU.",
+                  shares);
     }
     if (result.threads) {
         const ThreadsRun& threads = *result.threads;
@@ -164,11 +163,11 @@ void placementGauges(Exposition& out, const Result& result) {
             if (threads.efficiency[i])
                 efficiencies.push_back({kernelLabel(i), *threads.efficiency[i]});
         }
-        out.gauge("quorvel_threads", "Потоков, одновременно исполнявших тесты (--threads).",
+        out.gauge("quorvel_threads", "Threads that ran the kernels at once (--threads).",
                   {{"", static_cast<double>(threads.count)}});
-        out.gauge("quorvel_threads_score_sum", "Сумма оценок всех потоков.", sums);
+        out.gauge("quorvel_threads_score_sum", "Sum of the scores of all threads.", sums);
         out.gauge("quorvel_threads_efficiency",
-                  "Сумма оценок потоков, делённая на их число и оценку одного потока.",
+                  "Sum of the threads' scores over their number times the score of one thread.",
                   efficiencies);
     }
 }
@@ -190,28 +189,26 @@ std::string prometheusText(const Result& result) {
         scores.push_back({kernelLabel(i), summary.scores[i].median});
         if (const auto& v = summary.scores[i].variation) variations.push_back({kernelLabel(i), *v});
     }
-    out.gauge("quorvel_score", "Оценка теста, 100 000 операций в секунду; медиана прогонов.",
+    out.gauge("quorvel_score", "Kernel score in 100,000 operations per second; median of the runs.",
               scores);
     out.gauge("quorvel_score_coefficient_of_variation",
-              "Стандартное отклонение оценок прогонов, делённое на их среднее.", variations);
-    out.gauge("quorvel_run_seconds", "Время прогона трёх тестов в секундах; медиана прогонов.",
+              "Standard deviation of the runs' scores over their mean.", variations);
+    out.gauge("quorvel_run_seconds",
+              "Time of a run of the three kernels in seconds; median of the runs.",
               {{"", summary.medianSeconds}});
-    out.gauge("quorvel_k", "Коэффициент нагрузки k последнего прогона.",
+    out.gauge("quorvel_k", "Workload factor k of the last run.",
               {{"", static_cast<double>(result.runs.back().k)}});
-    out.gauge("quorvel_runs", "Число принятых прогонов.",
-              {{"", static_cast<double>(result.runs.size())}});
+    out.gauge("quorvel_runs", "Accepted runs.", {{"", static_cast<double>(result.runs.size())}});
 
     conditionGauges(out, result);
     placementGauges(out, result);
     std::vector<Sample> warnings;
     for (const std::string& warning : result.warnings)
         warnings.push_back({'{' + label("warning", warning) + '}', 1});
-    out.gauge("quorvel_warning", "Условие, которое может исказить оценки; значение всегда 1.",
-              warnings);
+    out.gauge("quorvel_warning", "A condition that may distort the scores; always 1.", warnings);
 
     std::string info = '{' + label("version", result.version);
     if (result.cpu.model) info += ',' + label("cpu_model", *result.cpu.model);
-    out.gauge("quorvel_info", "Версия программы и модель процессора; значение всегда 1.",
-              {{info + '}', 1}});
+    out.gauge("quorvel_info", "Program version and CPU model; always 1.", {{info + '}', 1}});
     return out.text();
 }

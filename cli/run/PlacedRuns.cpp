@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 
 #include <unistd.h>
@@ -17,6 +16,7 @@
 #include "cli/run/TerminalWindow.h"
 #include "cli/terminal/Progress.h"
 #include "cli/terminal/StopSignals.h"
+#include "common/SystemMessage.h"
 #include "host/ProbingEngine.h"
 #include "result/Warnings.h"
 
@@ -57,7 +57,7 @@ struct PlacedRun {
 
 bool pinOrSay(int cpu, const Console& console) {
     if (pinToCpu(cpu)) return true;
-    console.err << "quorvel-cli: ЦП " << cpu << " недоступен: " << std::strerror(errno) << '\n';
+    console.err << "quorvel-cli: ЦП " << cpu << " недоступен: " << systemMessage(errno) << '\n';
     return false;
 }
 
@@ -106,7 +106,7 @@ std::string placementError(const CliOptions& options, const std::vector<int>& cp
 std::string placeProcess(const CliOptions& options, const std::vector<int>& cpus) {
     if (std::string error = placementError(options, cpus); !error.empty()) return error;
     if (options.cpu && !pinToCpu(*options.cpu))
-        return "--cpu: ЦП " + std::to_string(*options.cpu) + " недоступен: " + std::strerror(errno);
+        return "--cpu: ЦП " + std::to_string(*options.cpu) + " недоступен: " + systemMessage(errno);
     return {};
 }
 

@@ -161,7 +161,7 @@ void PrintTo(const BadCase& c, std::ostream* os) {
 
 class BadCommandLineTest : public testing::TestWithParam<BadCase> {};
 
-TEST_P(BadCommandLineTest, OneLineErrorThenUsageAndNothingRun) {
+TEST_P(BadCommandLineTest, OneLineErrorThenWhereTheUsageIsAndNothingRun) {
     const TemporaryDirectory dir;
     const Outcome o = runCli(GetParam().args, dir.path());
     EXPECT_EQ(o.status, 2);
@@ -172,7 +172,7 @@ TEST_P(BadCommandLineTest, OneLineErrorThenUsageAndNothingRun) {
     EXPECT_TRUE(error.starts_with("quorvel-cli: ")) << error;
     EXPECT_NE(error.find(GetParam().named), std::string::npos) << error;
     EXPECT_LT(error.size(), 300u) << error.substr(0, 300);
-    EXPECT_TRUE(o.err.substr(firstEnd + 1).starts_with("Использование: quorvel-cli")) << o.err;
+    EXPECT_EQ(o.err.substr(firstEnd + 1), "Подробнее: quorvel-cli --help\n");
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
@@ -378,6 +378,35 @@ TEST(Program, HumanTextIsInTheLocalesCharsetWhereItHasCyrillicLetters) {
         const Outcome bad = runCli({"--bogus"}, dir.path(), {inLocale(c.locale)});
         EXPECT_TRUE(bad.err.starts_with(encode("quorvel-cli: неизвестный параметр ", c.charset)))
             << c.locale << ": " << bad.err.substr(0, 80);
+    }
+}
+
+// The system's part of a message is Russian like the rest wherever the system has a Russian
+// locale, whichever locale the user runs in; English only where it has none.
+TEST(Program, TheSystemsMessagesAreRussianWhereTheSystemHasARussianLocale) {
+    const TemporaryDirectory dir, noLocales;
+    const std::string russian = ": не удалось открыть: Нет такого файла или каталога\n";
+    const std::string english = ": не удалось открыть: No such file or directory\n";
+    const std::string missing = (dir.path() / "missing.json").string();
+    const struct {
+        std::vector<std::string> env;
+        std::string reason;
+    } cases[] = {
+        {inLocale("ru_RU.UTF-8"), russian},
+        {inLocale("C"), russian},
+        {inLocale("ja_JP.UTF-8"), russian},
+        {{"LOCPATH=" QUORVEL_TEST_LOCALES, "LC_ALL=", "LC_MESSAGES=C", "LANG=ru_RU.UTF-8",
+          "LANGUAGE="},
+         russian},
+        {{"LOCPATH=" + noLocales.path().string(), "LC_ALL=C", "LANGUAGE="}, english},
+    };
+    for (const auto& c : cases) {
+        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+                 {"history", missing}, {"compare", missing, missing}}) {
+            const Outcome o = runCli(args, dir.path(), {c.env});
+            EXPECT_EQ(o.status, 5) << c.env[1];
+            EXPECT_EQ(o.err, "quorvel-cli " + args[0] + ": " + missing + c.reason) << c.env[1];
+        }
     }
 }
 

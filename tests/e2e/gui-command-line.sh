@@ -43,7 +43,8 @@ run_case version 0 -- --version
 run_case "unknown argument" 2 -- --frobnicate
 [[ -z $out && $(head -n 1 "$scratch/err") == "quorvel: неизвестный параметр «--frobnicate»" ]] ||
     fail "unknown argument: $err"
-grep -q '^Использование: quorvel' "$scratch/err" || fail "unknown argument: no usage"
+[[ $(sed -n '2,$p' "$scratch/err") == "Подробнее: quorvel --help" ]] ||
+    fail "unknown argument: not one line and where the usage is: $err"
 
 run_case "long argument" 2 -- "$long_argument"
 first=$(head -n 1 "$scratch/err")

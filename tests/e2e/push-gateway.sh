@@ -74,6 +74,12 @@ echo "push with credentials, instance with a space and a slash"
 run --format prometheus --push "http://quorvel:s3cret-pass@127.0.0.1:$port/" \
     --host-name "rack 1/node 7"
 grep -q 'предупреждение' err && fail "warning on a good push: $(<err)"
+# One line on stderr, after the run's progress, says where it went; stdout stays the metrics.
+[[ $(grep -c отправлен err) -eq 1 &&
+    $(tail -n 1 err) == "quorvel-cli: результат отправлен в http://127.0.0.1:$port/metrics/job/quorvel/instance@base64/cmFjayAxL25vZGUgNw==" ]] ||
+    fail "the push is not said in one line: $(<err)"
+grep -v '^# \(HELP\|TYPE\) \|^quorvel_[a-z_]*\({[^}]*}\)\? [-0-9.e+NaInf]*$' out &&
+    fail "stdout holds more than the metrics"
 curl -sf -u quorvel:s3cret-pass "http://127.0.0.1:$port/metrics" >served
 labels='instance="rack 1/node 7",job="quorvel"'
 for kernel in integer double real48; do
@@ -93,8 +99,11 @@ echo "credentials from ~/.netrc"
 mkdir home
 printf 'machine 127.0.0.1\nlogin quorvel\npassword s3cret-pass\n' >home/.netrc
 chmod 600 home/.netrc
-HOME=$scratch/home run --push "http://127.0.0.1:$port" --host-name netrc-host
+HOME=$scratch/home run --format json --push "http://127.0.0.1:$port" --host-name netrc-host
 grep -q 'предупреждение' err && fail "warning on a push with ~/.netrc: $(<err)"
+grep -qx "quorvel-cli: результат отправлен в http://127.0.0.1:$port/metrics/job/quorvel/instance/netrc-host" err ||
+    fail "the push is not said: $(<err)"
+/usr/bin/python3 -c 'import json, sys; json.load(open("out"))' || fail "stdout is not JSON: $(<out)"
 curl -sf -u quorvel:s3cret-pass "http://127.0.0.1:$port/metrics" | grep -q 'instance="netrc-host"' ||
     fail "the gateway lacks the push made with ~/.netrc: $(<err)"
 

@@ -284,6 +284,10 @@ TEST_F(HistoryCommandTest, ABadCommandLineIsExitTwo) {
         const Outcome outcome = run(arguments);
         EXPECT_EQ(outcome.status, 2) << arguments[0];
         EXPECT_TRUE(outcome.err.starts_with("quorvel-cli history: ")) << outcome.err;
+        // The fault and where to read more, not the whole usage.
+        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 2) << outcome.err;
+        EXPECT_TRUE(outcome.err.ends_with("\nПодробнее: quorvel-cli history --help\n"))
+            << outcome.err;
     }
     EXPECT_EQ(run({"--help"}).out, historyUsage());
 }

@@ -315,9 +315,16 @@ TEST_F(ReportCommandTest, NoResultAtAllIsStatusFive) {
     EXPECT_EQ(o.out, "");
     EXPECT_NE(o.err.find("a.txt: не результат"), std::string::npos) << o.err;
     EXPECT_NE(o.err.find("missing.json: не удалось открыть: "), std::string::npos) << o.err;
-    EXPECT_NE(o.err.find("ни один файл не результат"), std::string::npos) << o.err;
+    // The last line says why nothing was reported, in a whole sentence.
+    EXPECT_TRUE(o.err.ends_with(
+        "; пропущен\nquorvel-cli report: среди указанных файлов нет ни одного результата\n"))
+        << o.err;
     EXPECT_EQ(run({}).status, 2);
-    EXPECT_EQ(run({"--bogus", "x.json"}).status, 2);
+    const Outcome bad = run({"--bogus", "x.json"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err,
+              "quorvel-cli report: неизвестный параметр «--bogus»\n"
+              "Подробнее: quorvel-cli report --help\n");
 }
 
 // What the playbook prints, which is no terminal, and a narrower terminal: both hosts' names

@@ -1,5 +1,7 @@
 #include "cli/formats/PrometheusFormat.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,24 +23,41 @@ Result result(std::optional<std::string> model, std::vector<SingleRun> runs) {
 }
 
 TEST(PrometheusReport, EveryFigureAGaugeWithoutTimestamps) {
-    EXPECT_EQ(prometheusText(result("Model \"X\" \\ 9\nrev 2", {run(100, 40, 20, 1.5)})),
-              "# HELP quorvel_score Оценка теста, 100 000 операций в секунду; медиана прогонов.\n"
-              "# TYPE quorvel_score gauge\n"
-              "quorvel_score{kernel=\"integer\"} 100\n"
-              "quorvel_score{kernel=\"double\"} 40\n"
-              "quorvel_score{kernel=\"real48\"} 20\n"
-              "# HELP quorvel_run_seconds Время прогона трёх тестов в секундах; медиана прогонов.\n"
-              "# TYPE quorvel_run_seconds gauge\n"
-              "quorvel_run_seconds 1.5\n"
-              "# HELP quorvel_k Коэффициент нагрузки k последнего прогона.\n"
-              "# TYPE quorvel_k gauge\n"
-              "quorvel_k 10\n"
-              "# HELP quorvel_runs Число принятых прогонов.\n"
-              "# TYPE quorvel_runs gauge\n"
-              "quorvel_runs 1\n"
-              "# HELP quorvel_info Версия программы и модель процессора; значение всегда 1.\n"
-              "# TYPE quorvel_info gauge\n"
-              "quorvel_info{version=\"1.2.3.4\",cpu_model=\"Model \\\"X\\\" \\\\ 9\\nrev 2\"} 1\n");
+    EXPECT_EQ(
+        prometheusText(result("Model \"X\" \\ 9\nrev 2", {run(100, 40, 20, 1.5)})),
+        "# HELP quorvel_score Kernel score in 100,000 operations per second; median of the runs.\n"
+        "# TYPE quorvel_score gauge\n"
+        "quorvel_score{kernel=\"integer\"} 100\n"
+        "quorvel_score{kernel=\"double\"} 40\n"
+        "quorvel_score{kernel=\"real48\"} 20\n"
+        "# HELP quorvel_run_seconds Time of a run of the three kernels in seconds; median of the "
+        "runs.\n"
+        "# TYPE quorvel_run_seconds gauge\n"
+        "quorvel_run_seconds 1.5\n"
+        "# HELP quorvel_k Workload factor k of the last run.\n"
+        "# TYPE quorvel_k gauge\n"
+        "quorvel_k 10\n"
+        "# HELP quorvel_runs Accepted runs.\n"
+        "# TYPE quorvel_runs gauge\n"
+        "quorvel_runs 1\n"
+        "# HELP quorvel_info Program version and CPU model; always 1.\n"
+        "# TYPE quorvel_info gauge\n"
+        "quorvel_info{version=\"1.2.3.4\",cpu_model=\"Model \\\"X\\\" \\\\ 9\\nrev 2\"} 1\n");
+}
+
+// Every HELP text in English, as exporters write them, whatever the program's own language:
+// dashboards and alerts of a fleet quote them beside other exporters'.
+void expectEnglishHelp(const std::string& text) {
+    std::size_t helps = 0;
+    for (std::size_t at = text.find("# HELP "); at != std::string::npos;
+         at = text.find("# HELP ", at + 1)) {
+        const std::string line = text.substr(at, text.find('\n', at) - at);
+        EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x80;
+        })) << line;
+        ++helps;
+    }
+    EXPECT_GT(helps, 0u);
 }
 
 // The value of the sample that starts with head, a whole line of text.
@@ -68,6 +87,7 @@ TEST(PrometheusReport, RunsOnEachCpuAndOnManyThreadsKeepTheirFigures) {
     Result each = result(std::nullopt, {run(100, 40, 20, 1.5), run(50, 40, 10, 2.0)});
     each.perCpu = {{0, {100, 40, 20}, {1, 1, 1}, {}}, {3, {50, 40, 10}, {0.5, 1, 0.5}, {}}};
     const std::string perCpu = prometheusText(each);
+    expectEnglishHelp(perCpu);
     EXPECT_EQ(sample(perCpu, "quorvel_cpu_score{cpu=\"3\",kernel=\"integer\"}"), 50) << perCpu;
     EXPECT_EQ(sample(perCpu, "quorvel_cpu_share_of_best{cpu=\"3\",kernel=\"real48\"}"), 0.5);
     EXPECT_EQ(perCpu.find("quorvel_threads"), std::string::npos);
@@ -81,6 +101,7 @@ TEST(PrometheusReport, RunsOnEachCpuAndOnManyThreadsKeepTheirFigures) {
     summarizeThreads(threads);
     many.threads = threads;
     const std::string text = prometheusText(many);
+    expectEnglishHelp(text);
     EXPECT_EQ(sample(text, "quorvel_threads"), 2) << text;
     EXPECT_EQ(sample(text, "quorvel_threads_score_sum{kernel=\"integer\"}"), 190) << text;
     EXPECT_EQ(sample(text, "quorvel_threads_efficiency{kernel=\"integer\"}"), 0.95) << text;
@@ -124,6 +145,7 @@ TEST(PrometheusReport, KnownConditionsAreGaugesAndWarningsLabelled) {
     r.conditions = c;
     r.warnings = {"battery", "migrated"};
     const std::string text = prometheusText(r);
+    expectEnglishHelp(text);
     const std::pair<std::string, double> expected[] = {
         {"quorvel_cpu_logical", 16},
         {"quorvel_load_average", 0.25},
@@ -162,6 +184,7 @@ TEST(PrometheusReport, WhatEachKernelGotOfItsCpu) {
     c.kernels[2].contentionAfter = 1.25;
     r.conditions = c;
     const std::string text = prometheusText(r);
+    expectEnglishHelp(text);
     const std::pair<std::string, double> expected[] = {
         {"quorvel_kernel_wall_seconds{kernel=\"integer\"}", 0.3125},
         {"quorvel_kernel_cpu_time_share{kernel=\"integer\"}", 0.75},

@@ -339,12 +339,15 @@ TEST_F(ReportCommandTest, BuildHostsKeepTheirNamesAndEveryWarningAtSixtyAndEight
     const struct {
         std::size_t columns;
         const char* table;
+        const char* notes;
     } cases[] = {
         {80,
          "Узел      ЦП           32 бита      64 бита       48 бит   Вариация  Предупрежд…\n"
          "build-01  AMD EPY…  12024 1.01    6012 1.01     700 1.00          —  2,3,4\n"
          "build-02  AMD EPY…  11890 0.99    5945 0.99     700 1.00          —  1,4\n"
-         "Медиана             11957 1.00    5978 1.00     700 1.00\n"},
+         "Медиана             11957 1.00    5978 1.00     700 1.00\n",
+         "Оценка — медиана всех прогонов узла, рядом её доля от медианы парка;\n"
+         "вариация — наибольший коэффициент вариации трёх оценок.\n"},
         {60,
          "Узел      ЦП\n"
          "     32 бита      64 бита       48 бит   Вариация  Предупре…\n"
@@ -353,7 +356,10 @@ TEST_F(ReportCommandTest, BuildHostsKeepTheirNamesAndEveryWarningAtSixtyAndEight
          "build-02  AMD EPYC 7B13 64-Core Processor\n"
          "  11890 0.99    5945 0.99     700 1.00          —  1,4\n"
          "Медиана\n"
-         "  11957 1.00    5978 1.00     700 1.00\n"},
+         "  11957 1.00    5978 1.00     700 1.00\n",
+         "Оценка — медиана всех прогонов узла, рядом её доля от\n"
+         "  медианы парка;\n"
+         "вариация — наибольший коэффициент вариации трёх оценок.\n"},
     };
     const std::string legend =
         "\n"
@@ -361,18 +367,14 @@ TEST_F(ReportCommandTest, BuildHostsKeepTheirNamesAndEveryWarningAtSixtyAndEight
         "2 гипервизор отнимал время у теста\n"
         "3 ядро теста делил кто-то ещё\n"
         "4 виртуальная машина (KVM, VMware)\n"
-        "\n"
-        "Оценка — медиана всех прогонов узла, рядом её доля от медианы парка;\n"
-        "вариация — наибольший коэффициент вариации трёх оценок.\n";
+        "\n";
     for (const auto& c : cases) {
         const Outcome o = run(files, c.columns);
         ASSERT_EQ(o.status, 0) << o.err;
-        EXPECT_EQ(o.out, "Парк: узлов 2, результатов 2\n\n" + std::string(c.table) + legend)
+        EXPECT_EQ(o.out, "Парк: узлов 2, результатов 2\n\n" + std::string(c.table) + legend + c.notes)
             << c.columns;
-        // The table's lines and the legend's; the notes are free text.
-        const auto all = lines(o.out);
-        for (std::size_t i = 0; i < all.size() && !all[i].starts_with("Оценка"); ++i)
-            EXPECT_LE(characters(all[i]), c.columns) << all[i];
+        for (const std::string& line : lines(o.out))
+            EXPECT_LE(characters(line), c.columns) << line;
     }
     // The JSON keeps the identifiers and the half of the fleet's median.
     const auto report = nlohmann::json::parse(run({"--json", files[0], files[1]}).out);

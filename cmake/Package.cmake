@@ -29,14 +29,14 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # captions, Liberation Sans for the chart's labels) and Qt's platform plugins, without which
 # no display can be opened.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt's own translations are only recommended: without them the file dialog and the standard
-# buttons speak English and nothing else changes.
-if(TARGET quorvel)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-paratype, fonts-liberation2, qt6-qpa-plugins")
-    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
-endif()
 # The system's messages are shown in Russian from the C library's catalogue (libc-l10n) in a
 # Russian locale, which the locales package generates; without them they stay in English.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libc-l10n, locales")
+# Qt's own translations are only recommended too: without them the file dialog and the
+# standard buttons speak English and nothing else changes.
+if(TARGET quorvel)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-paratype, fonts-liberation2, qt6-qpa-plugins")
+    string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", qt6-translations-l10n")
+endif()
 
 include(CPack)

@@ -96,7 +96,8 @@ for busy in "${taken[@]}"; do
 done
 sleep 0.5
 status=0
-"$cli" --threads all --no-log >threads.txt 2>threads.err || status=$?
+# A line as wide as the warning needs, so that its list of CPUs is read from one line.
+COLUMNS=1000 "$cli" --threads all --no-log >threads.txt 2>threads.err || status=$?
 ((status == 0)) || fail "--threads all ended with status $status: $(<threads.err)"
 cat threads.txt
 # The warning after the table: "Внимание: ЦП 3, 7 делили с другими задачами: ...".

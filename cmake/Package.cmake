@@ -26,11 +26,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries come from what the binaries link (dpkg-shlibdeps); what is loaded at run time
 # without being linked is named here: every font that the windows ask for (PT Sans for the
-# captions, Liberation Sans for the chart's labels) and Qt's platform plugins, without which
-# no display can be opened.
+# captions, Liberation Sans for the chart's labels) and Qt's platform plugins, X11's and
+# Wayland's, without which no display can be opened.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(TARGET quorvel)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-paratype, fonts-liberation2, qt6-qpa-plugins")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-paratype, fonts-liberation2, qt6-qpa-plugins, qt6-wayland")
 endif()
 
 include(CPack)

@@ -19,7 +19,7 @@ echo "Depends: $depends"
 needed=(libc6 libstdc++6 libcurl4 libssl3)
 # The fonts and Qt's platform plugins are loaded without being linked: named by hand.
 [[ $gui == --gui ]] && needed+=(libqt6widgets6 libqt6charts6 libjpeg62-turbo
-    fonts-paratype fonts-liberation2 qt6-qpa-plugins)
+    fonts-paratype fonts-liberation2 qt6-qpa-plugins qt6-wayland)
 for package in "${needed[@]}"; do
     [[ $depends =~ (^|, )"$package"( |,|$) ]] || fail "the package does not depend on $package"
 done

@@ -25,8 +25,9 @@ for package in "${needed[@]}"; do
 done
 
 # lintian is not meant to run as root: as root it runs as the user nobody, on a copy of the
-# package in a directory of that user's, with a home and a temporary directory there. No
-# configuration file of this machine changes what it reports.
+# package in a directory of that user's, which is also its home, its working directory (the
+# test's may lie in a 0700 home) and holds its temporary directory. No configuration file of
+# this machine changes what it reports.
 command -v lintian >/dev/null || fail "lintian is missing (scripts/deps installs it)"
 mkdir -m 755 "$scratch/lintian" "$scratch/lintian/tmp"
 cp "$deb" "$scratch/lintian/"
@@ -36,9 +37,9 @@ if ((EUID == 0)); then
     chmod 711 "$scratch"
     as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
 fi
-"${as_user[@]}" env -i PATH=/usr/bin:/bin LC_ALL=C.UTF-8 HOME="$scratch/lintian" \
-    TMPDIR="$scratch/lintian/tmp" lintian --no-cfg --pedantic --display-info \
-    --fail-on error,warning,info,pedantic "$scratch/lintian/$(basename "$deb")" \
+(cd "$scratch/lintian" && "${as_user[@]}" env -i PATH=/usr/bin:/bin LC_ALL=C.UTF-8 \
+    HOME="$scratch/lintian" TMPDIR="$scratch/lintian/tmp" lintian --no-cfg --pedantic \
+    --display-info --fail-on error,warning,info,pedantic "$(basename "$deb")") \
     >"$scratch/lintian.log" 2>&1 || fail "lintian finds fault with the package:"$'\n'"$(<"$scratch/lintian.log")"
 echo "lintian: nothing to report"
 

@@ -26,8 +26,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries come from what the binaries link (dpkg-shlibdeps); what is loaded at run time
 # without being linked is named here: every font that the windows ask for (PT Sans for the
-# captions, Liberation Sans for the chart's labels) and Qt's platform plugins, without which
-# no display can be opened.
+# captions, Liberation Sans for the chart's labels) and Qt's platform plugins, X11's and
+# Wayland's, without which no display can be opened.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The system's messages are shown in Russian from the C library's catalogue (libc-l10n) in a
 # Russian locale, which the locales package generates; without them they stay in English.
@@ -35,7 +35,8 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libc-l10n, locales")
 # Qt's own translations are only recommended too: without them the file dialog and the
 # standard buttons speak English and nothing else changes.
 if(TARGET quorvel)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-paratype, fonts-liberation2, qt6-qpa-plugins")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS
+        "fonts-paratype, fonts-liberation2, qt6-qpa-plugins, qt6-wayland")
     string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", qt6-translations-l10n")
 endif()
 

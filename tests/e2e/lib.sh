@@ -187,7 +187,8 @@ check_installed_tree() {
     local root=$1 gui=${2:-}
     local prefix=$root/usr
     local app=io.github.quorvel.Quorvel path
-    local -a files=(bin/quorvel-cli share/man/man1/quorvel-cli.1.gz share/doc/quorvel/copyright)
+    local -a files=(bin/quorvel-cli share/man/man1/quorvel-cli.1.gz share/doc/quorvel/copyright
+        share/doc/quorvel/changelog.gz)
     [[ $gui == --gui ]] && files+=(bin/quorvel share/man/man1/quorvel.1.gz "share/applications/$app.desktop"
         share/icons/hicolor/64x64/apps/quorvel.png "share/metainfo/$app.metainfo.xml")
     for path in "${files[@]}"; do
@@ -197,8 +198,8 @@ check_installed_tree() {
     for path in "$prefix"/bin/*; do
         [[ -x $path ]] || fail "${path#"$root"} is not executable"
     done
-    for path in "$prefix"/share/man/man1/*; do
-        gzip -t "$path" || fail "the manual page ${path#"$root"} is no gzip file"
+    for path in "$prefix"/share/man/man1/* "$prefix"/share/doc/quorvel/*.gz; do
+        gzip -t "$path" || fail "${path#"$root"} is no gzip file"
     done
     [[ $gui == --gui ]] || return 0
 

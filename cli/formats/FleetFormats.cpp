@@ -38,8 +38,10 @@ std::string marks(const std::vector<std::string>& warnings, const std::vector<st
                           1);
     std::sort(numbers.begin(), numbers.end());
     std::string text;
-    for (const std::size_t number : numbers)
-        text += (text.empty() ? "" : ",") + std::to_string(number);
+    for (const std::size_t number : numbers) {
+        if (!text.empty()) text += ',';
+        text += std::to_string(number);
+    }
     return text.empty() ? "—" : text;
 }
 

@@ -371,10 +371,10 @@ TEST_F(ReportCommandTest, BuildHostsKeepTheirNamesAndEveryWarningAtSixtyAndEight
     for (const auto& c : cases) {
         const Outcome o = run(files, c.columns);
         ASSERT_EQ(o.status, 0) << o.err;
-        EXPECT_EQ(o.out, "Парк: узлов 2, результатов 2\n\n" + std::string(c.table) + legend + c.notes)
+        EXPECT_EQ(o.out,
+                  "Парк: узлов 2, результатов 2\n\n" + std::string(c.table) + legend + c.notes)
             << c.columns;
-        for (const std::string& line : lines(o.out))
-            EXPECT_LE(characters(line), c.columns) << line;
+        for (const std::string& line : lines(o.out)) EXPECT_LE(characters(line), c.columns) << line;
     }
     // The JSON keeps the identifiers and the half of the fleet's median.
     const auto report = nlohmann::json::parse(run({"--json", files[0], files[1]}).out);

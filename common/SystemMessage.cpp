@@ -31,6 +31,19 @@ locale_t withMessagesOf(const char* name, locale_t base) {
     return messages;
 }
 
+// base with the messages the user's locale names where they are Russian, else those of any
+// Russian locale the system has, else the user's own; a copy, or base itself where none is had.
+locale_t withRussianMessages(locale_t base) {
+    if (isRussian(environmentMessagesName()))
+        if (const locale_t russian = withMessagesOf("", base)) return russian;
+    // The locale's name alone picks the catalogue (ru), so any Russian one serves.
+    for (const char* name : {"ru_RU.UTF-8", "ru_UA.UTF-8", "ru_RU.CP1251", "ru_RU.KOI8-R", "ru_RU"})
+        if (const locale_t russian = withMessagesOf(name, base)) return russian;
+    // A missing or misspelt locale keeps the untranslated messages.
+    const locale_t users = withMessagesOf("", base);
+    return users != nullptr ? users : base;
+}
+
 // The chosen LC_MESSAGES with a UTF-8 LC_CTYPE: the C library translates into the character
 // set of LC_CTYPE, whatever the character set of the locale the messages come from.
 locale_t messagesLocale() {
@@ -38,16 +51,9 @@ locale_t messagesLocale() {
         locale_t base = newlocale(LC_ALL_MASK, "C.UTF-8", nullptr);
         if (base == nullptr) base = newlocale(LC_ALL_MASK, "C", nullptr);
         if (base == nullptr) return base;
-        const std::string_view own = environmentMessagesName();
-        if (isRussian(own))
-            if (const locale_t russian = withMessagesOf("", base)) return russian;
-        // The locale's name alone picks the catalogue (ru), so any Russian one serves.
-        for (const char* name :
-             {"ru_RU.UTF-8", "ru_UA.UTF-8", "ru_RU.CP1251", "ru_RU.KOI8-R", "ru_RU"})
-            if (const locale_t russian = withMessagesOf(name, base)) return russian;
-        // A missing or misspelt locale keeps the untranslated messages.
-        const locale_t users = withMessagesOf("", base);
-        return users != nullptr ? users : base;
+        const locale_t chosen = withRussianMessages(base);
+        if (chosen != base) freelocale(base);
+        return chosen;
     }();
     return locale;
 }

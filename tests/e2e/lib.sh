@@ -116,9 +116,12 @@ start_xvfb() {
     export DISPLAY
 }
 
+# Ready once it has said its display and a client is served there: a program started on a
+# busy machine the moment the number is written may otherwise find no display.
 xvfb_ready() {
     process_ended "$xvfb_pid" && fail "Xvfb did not start: $(<"$scratch/xvfb.log")"
-    [[ -s $scratch/xvfb-display ]]
+    [[ -s $scratch/xvfb-display ]] &&
+        DISPLAY=:$(<"$scratch/xvfb-display") timeout 5 xdpyinfo >/dev/null 2>&1
 }
 
 # X clients get a deadline each, so that a stuck server fails the test instead of hanging it.

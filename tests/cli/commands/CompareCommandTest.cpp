@@ -264,8 +264,12 @@ TEST_F(CompareCommandTest, TheLargestScoresAreComparedAndShownWhole) {
     const std::string largest = file("largest.json", json.dump());
     const Outcome outcome = run({largest, largest});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_NE(outcome.out.find("9223372036854775808"), std::string::npos) << outcome.out;
-    EXPECT_EQ(outcome.out.find("-9"), std::string::npos) << outcome.out;
+    // The integer score's row, not the whole text: the files' random names may hold a "-9".
+    const std::size_t row = outcome.out.find("\n32 бита ");
+    ASSERT_NE(row, std::string::npos) << outcome.out;
+    const std::string integer = outcome.out.substr(row + 1, outcome.out.find('\n', row + 1) - row);
+    EXPECT_NE(integer.find("9223372036854775808"), std::string::npos) << integer;
+    EXPECT_EQ(integer.find('-'), std::string::npos) << integer;
 }
 
 // What a result from another machine says of itself is shown, never obeyed by the terminal.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The first byte of a console's output that could steer a terminal, or std::string::npos: a
 // C0 control other than the line feed, DEL, or a C1 control (U+0080..U+009F, which UTF-8
@@ -17,4 +18,24 @@ inline std::size_t steeringByte(std::string_view text) {
         }
     }
     return std::string::npos;
+}
+
+// A text read from a file and what the console shows of it.
+struct SteeringText {
+    const char* name;
+    std::string value, shown;
+};
+
+// Texts that would steer a terminal printed as they are (clearing the screen, retitling the
+// window, C1's one-character CSI) and how they are shown, then the test's own: the line that
+// its output could be made to forge, say.
+inline std::vector<SteeringText> steeringTexts(std::vector<SteeringText> own) {
+    std::vector<SteeringText> texts{{"clearing the screen", "\033[2J", "?[2J"},
+                                    {"retitling the terminal", "\033]0;owned\a", "?]0;owned?"},
+                                    {"the one-character CSI",
+                                     "\xC2\x9B"
+                                     "2J",
+                                     "?2J"}};
+    texts.insert(texts.end(), own.begin(), own.end());
+    return texts;
 }

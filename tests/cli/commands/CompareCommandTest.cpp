@@ -275,18 +275,9 @@ TEST_F(CompareCommandTest, TheLargestScoresAreComparedAndShownWhole) {
 // What a result from another machine says of itself is shown, never obeyed by the terminal.
 TEST_F(CompareCommandTest, ControlCharactersOfAResultAreShownAsQuestionMarks) {
     const std::vector<int> runs{6000, 6010, 6020, 6030, 6040};
-    const struct {
-        const char* name;
-        std::string value, shown;
-    } cases[] = {
-        {"clearing the screen", "\033[2J", "?[2J"},
-        {"retitling the terminal", "\033]0;owned\a", "?]0;owned?"},
+    const std::vector<SteeringText> cases = steeringTexts({
         {"forging a line", "host\r\nB: forged", "host??B: forged"},
-        {"the one-character CSI",
-         "\xC2\x9B"
-         "2J",
-         "?2J"},
-    };
+    });
     const std::string pathA = file("a.json", result(runs));
     // Wide enough that no line wraps: what is counted is what the files made of the lines.
     const std::string plain = run({pathA, pathA}, kWide).out;

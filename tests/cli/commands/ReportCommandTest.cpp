@@ -255,18 +255,9 @@ TEST_F(ReportCommandTest, EachBadFileAmongGoodOnesIsOneLineAndSkipped) {
 // A host's name, model and warnings come from its file: shown, never obeyed by the terminal,
 // and a CR LF in a name forges no row.
 TEST_F(ReportCommandTest, ControlCharactersOfAResultAreShownAsQuestionMarks) {
-    const struct {
-        const char* name;
-        std::string value, shown;
-    } cases[] = {
-        {"clearing the screen", "\033[2J", "?[2J"},
-        {"retitling the terminal", "\033]0;owned\a", "?]0;owned?"},
+    const std::vector<SteeringText> cases = steeringTexts({
         {"forging a row", "web-1\r\nweb-0", "web-1??web-0"},
-        {"the one-character CSI",
-         "\xC2\x9B"
-         "2J",
-         "?2J"},
-    };
+    });
     const std::string plain = file("plain.json", result("web-2", "AMD EPYC", 9000));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -111,19 +111,10 @@ TEST(WarningLines, RepeatedRunsGiveTheWorstAndHowManyHadIt) {
 // The governor, the hypervisor, the policy and an identifier unknown to this version are the
 // result's text, perhaps from another machine: shown, never obeyed, and cut when long.
 TEST(WarningLines, ReadTextIsShownWithoutControlCharacters) {
-    const struct {
-        const char* name;
-        std::string value, shown;
-    } cases[] = {
-        {"clearing the screen", "\033[2J", "?[2J"},
-        {"retitling the terminal", "\033]0;owned\a", "?]0;owned?"},
+    const std::vector<SteeringText> cases = steeringTexts({
         {"forging a line", "kvm\r\nВнимание: forged", "kvm??Внимание: forged"},
-        {"the one-character CSI",
-         "\xC2\x9B"
-         "2J",
-         "?2J"},
         {"a long one", std::string(1000, 'g'), std::string(63, 'g') + "…"},
-    };
+    });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Result r;

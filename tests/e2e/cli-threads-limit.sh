@@ -40,7 +40,7 @@ status=0
 prlimit --nproc="$limit" -- "${as_user[@]}" env -i PATH=/usr/bin:/bin LC_ALL=C.UTF-8 \
     "$cli" --threads all --no-log >out 2>err || status=$?
 
-((status == 8)) || fail "status $status, not 8: $(<err)"
+((status == 8)) || fail "status $status, not 8, under a limit of $limit tasks ($tasks before): $(<err)"
 [[ ! -s out ]] || fail "a result was printed: $(<out)"
 grep -q "потоков сразу: $cpus\$" err || fail "the threads were not started: $(<err)"
 grep -q "^quorvel-cli: запущено потоков: [0-9]* из $cpus: " err ||

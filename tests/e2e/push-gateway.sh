@@ -104,8 +104,11 @@ grep -q 'предупреждение' err && fail "warning on a push with ~/.ne
 grep -qx "quorvel-cli: результат отправлен в http://127.0.0.1:$port/metrics/job/quorvel/instance/netrc-host" err ||
     fail "the push is not said: $(<err)"
 /usr/bin/python3 -c 'import json, sys; json.load(open("out"))' || fail "stdout is not JSON: $(<out)"
-curl -sf -u quorvel:s3cret-pass "http://127.0.0.1:$port/metrics" | grep -q 'instance="netrc-host"' ||
-    fail "the gateway lacks the push made with ~/.netrc: $(<err)"
+# Into a file first: grep -q ending at the first match would cut curl off mid-write, and under
+# pipefail curl's broken pipe would fail the check that grep passed.
+curl -sf -u quorvel:s3cret-pass "http://127.0.0.1:$port/metrics" >served ||
+    fail "the gateway did not serve its metrics"
+grep -q 'instance="netrc-host"' served || fail "the gateway lacks the push made with ~/.netrc: $(<err)"
 
 echo "wrong password: a warning without the credentials, the text report kept"
 run --push "http://quorvel:wrong-pass@127.0.0.1:$port"

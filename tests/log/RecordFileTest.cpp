@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "log/RecordFile.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "tests/support/Windows1251Text.h"
 
@@ -65,20 +66,6 @@ int inChild(const std::function<int()>& body) {
     if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-
-// Sets an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 class RecordFileTest : public ::testing::Test {
 protected:

@@ -19,6 +19,7 @@
 
 #include "log/RecordFile.h"
 #include "log/RecordReader.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "tests/support/Windows1251Text.h"
 
@@ -181,20 +182,6 @@ TEST(RecordReaderTest, DatesAndTimesFollowTheLocalesPatternOrTheCLocales) {
         EXPECT_EQ(run.timeText, c.timeText);
     }
 }
-
-// Sets an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 // The locales compiled for the tests (tests/make-test-locales.sh), and two that stand in for
 // ones they lack: a day/month/year and a 12-hour month/day/four-digit year.

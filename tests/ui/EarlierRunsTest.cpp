@@ -4,11 +4,10 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <cstdlib>
 #include <optional>
-#include <string>
 
 #include "log/RecordFile.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/ui/Forms.h"
 #include "ui/Unit1.h"
 
@@ -141,17 +140,16 @@ protected:
                record(QStringLiteral("05.06.2026 10:00:00"), 7, 8, 9);
     }
     void SetUp() override {
-        if (const char* old = std::getenv("LC_ALL")) oldLocale_ = old;
-        setenv("LC_ALL", "C.UTF-8", 1);
+        locale_.emplace("LC_ALL", "C.UTF-8");
         EarlierRuns::SetUp();
     }
     void TearDown() override {
         EarlierRuns::TearDown();
-        oldLocale_ ? setenv("LC_ALL", oldLocale_->c_str(), 1) : unsetenv("LC_ALL");
+        locale_.reset();
     }
 
 private:
-    std::optional<std::string> oldLocale_;
+    std::optional<ScopedEnv> locale_;
 };
 
 TEST_F(EarlierRunsOfOtherLocales, ARunIsNamedByItsDateWhicheverFormItWasWrittenIn) {

@@ -125,7 +125,7 @@ inline constexpr std::uint64_t kTailBytes = 64 * 1024;
 inline constexpr std::uint64_t kFarTailBytes = 4 * 1024 * 1024;
 
 enum class Reach {
-    // From kTailBytes or 1 KiB a run asked for, four times more each time, up to
+    // From 1 KiB a run asked for (at least 4 KiB), four times more each time, up to
     // kFarTailBytes; where those do not give the runs asked for, or their places (they hold a
     // damaged record, or a run whose date is only text, whose label needs its place), the whole
     // file is read, a block at a time, keeping only the last runs.

@@ -33,7 +33,8 @@ inline constexpr std::uint64_t kResultFileLimit = std::uint64_t{512} << 20;
 // Reads back what toJson wrote, and results of older versions of the program: the runs and the
 // reference are required, everything else may be missing; unknown fields are ignored. A value
 // is taken only where this program could have written it: whole numbers within their type,
-// scores not negative, times finite and under a day, k one of the workload factors; a
+// scores not negative (but at the largest k, where a kernel read across midnight scores below
+// zero and its run may last -1 s), times finite and under a day, k one of the workload factors; a
 // schema_version newer than kResultSchemaVersion is refused, since its fields may mean
 // something else. Throws ResultError for anything that is not a result, whatever the text
 // holds (a number beyond a double, a nesting or a string too large for memory).

@@ -1,12 +1,15 @@
 #include "host/ConditionsProbe.h"
 
+#include <array>
 #include <deque>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "host/ProbingEngine.h"
+#include "result/Warnings.h"
 #include "tests/support/FixtureTree.h"
 
 namespace {
@@ -309,6 +312,67 @@ TEST(ConditionsProbe, ContentionIsEachProbeOverTheBestSeen) {
     EXPECT_DOUBLE_EQ(*probe.conditions().kernels[0].contentionBefore, 2.0);
     EXPECT_EQ(probe.conditions().kernels[0].contentionAfter, std::nullopt);  // none left
 }
+
+// What a run's readings come to, from the core's probes and the thread's clocks through to the
+// warnings that a result lists: a slow probe on either side of any kernel marks the run.
+struct ReadingsCase {
+    const char* name;
+    std::vector<double> probes;       // ticks per iteration, before and after each kernel
+    std::array<double, 3> cpuShares;  // what each kernel got of its wall time
+    std::vector<std::string> warnings;
+};
+
+class ReadingsTest : public testing::TestWithParam<ReadingsCase> {};
+
+TEST_P(ReadingsTest, WarnOfWhatSharedTheCpuOrTheCore) {
+    const FixtureTree tree;
+    FakeCycleCounter cycles;
+    FakeThroughputProbe throughput;
+    FakeThreadClocks clocks;
+    throughput.readings = {2.0, 2.0, 2.0, 2.0, 2.0, 2.0, 2.0, 2.0};  // calibration
+    throughput.readings.insert(throughput.readings.end(), GetParam().probes.begin(),
+                               GetParam().probes.end());
+    ConditionsProbe probe(tree.root(), cycles, {}, throughput, clocks);
+    ChangingEngine engine;
+    for (std::size_t i = 0; i < kKernels.size(); ++i)
+        engine.during[i] = [&, i] {
+            const double wall = engine.milliseconds[i] / 1000.0;
+            clocks.clocks->wallSeconds += wall;
+            clocks.clocks->cpuSeconds += wall * GetParam().cpuShares[i];
+        };
+    ProbingEngine probing(engine, probe);
+    probe.start();
+    probing.integerKernel(2);
+    probing.doubleKernel(2);
+    probing.real48Kernel(2);
+    EXPECT_EQ(warningsFor(Cpu{}, probe.conditions()), GetParam().warnings);
+}
+
+using W = std::vector<std::string>;
+INSTANTIATE_TEST_SUITE_P(
+    ConditionsProbe, ReadingsTest,
+    testing::Values(ReadingsCase{"Quiet", {2.0, 2.0, 2.0, 2.0, 2.0, 2.0}, {1.0, 1.0, 1.0}, W{}},
+                    ReadingsCase{"ProbesWithinTenPerCent",
+                                 {2.18, 2.0, 2.1, 2.0, 2.0, 2.15},
+                                 {1.0, 1.0, 0.99},
+                                 W{}},
+                    ReadingsCase{"SlowBeforeThe48BitKernel",
+                                 {2.0, 2.0, 2.0, 2.0, 2.3, 2.0},
+                                 {1.0, 1.0, 1.0},
+                                 W{"core_contended"}},
+                    ReadingsCase{"SlowAfterTheIntegerKernel",
+                                 {2.0, 2.6, 2.0, 2.0, 2.0, 2.0},
+                                 {1.0, 1.0, 1.0},
+                                 W{"core_contended"}},
+                    ReadingsCase{"AnotherTaskOnTheCpu",
+                                 {2.0, 2.0, 2.0, 2.0, 2.0, 2.0},
+                                 {1.0, 0.9, 1.0},
+                                 W{"cpu_shared"}},
+                    ReadingsCase{"Both",
+                                 {2.0, 2.0, 2.7, 2.0, 2.0, 2.0},
+                                 {0.5, 1.0, 1.0},
+                                 W{"cpu_shared", "core_contended"}}),
+    [](const testing::TestParamInfo<ReadingsCase>& c) { return std::string(c.param.name); });
 
 struct Supply {
     std::string name, type, key, value;

@@ -102,14 +102,16 @@ progress_window_painted() {
 }
 
 # Starts Xvfb on a display that it picks itself (-displayfd cannot race with another test doing
-# the same) and exports DISPLAY. No authorisation, no TCP: only local clients, which include
-# the program run as another user. The screen itself, as the server draws it, is the XWD file
-# $screen_file.
+# the same) and exports DISPLAY. -noreset: by default the server starts over each time its last
+# client leaves, the readiness check's among them, and a program that connects during that
+# restart (on a busy machine, the moment the check is done) finds no display. No authorisation,
+# no TCP: only local clients, which include the program run as another user. The screen
+# itself, as the server draws it, is the XWD file $screen_file.
 start_xvfb() {
     local display_file=$scratch/xvfb-display
     screen_file=$scratch/Xvfb_screen0
-    start_background Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -fbdir "$scratch" \
-        3>"$display_file" 2>"$scratch/xvfb.log"
+    start_background Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp \
+        -fbdir "$scratch" 3>"$display_file" 2>"$scratch/xvfb.log"
     xvfb_pid=$last_pid
     wait_for 20 "Xvfb to start" xvfb_ready
     DISPLAY=:$(<"$display_file")

@@ -12,10 +12,10 @@
 #include "host/ThreadClocks.h"
 
 // What the conditions of a run cost on this machine's real /proc and /sys: a whole run's probe
-// (its start and the readings around three kernels) must stay far below a millisecond, so that
-// it neither lengthens a run nor warms or cools the CPU between two kernels. The readings and
-// probes around one kernel must stay under 0.5 % of the shortest kernel of an accepted run
-// (about 300 ms here, so 1.5 ms).
+// (its start, the core's calibration and the readings around three kernels) must stay within a
+// few milliseconds, so that it neither lengthens a run nor warms or cools the CPU between two
+// kernels. The readings and probes around one kernel must stay under 0.5 % of the shortest
+// kernel of an accepted run (about 300 ms here, so 1.5 ms).
 namespace {
 
 void WholeRun(benchmark::State& state) {

@@ -300,7 +300,6 @@ TEST(ConsoleRun, AKernelThatMiscountedMakesTheJsonResultNotValid) {
     EXPECT_TRUE(none["summary"].is_null());
 }
 
-// From six runs on, each median has its interval; with six, from the smallest to the largest.
 // The first run calibrates k; a later one that ends just short of a second is accepted at
 // that k rather than escalating, so that every run of the summary is at the k it names.
 TEST(ConsoleRun, RepeatsThatEndUnderASecondKeepTheFirstRunsK) {
@@ -327,6 +326,7 @@ TEST(ConsoleRun, RepeatsThatEndUnderASecondKeepTheFirstRunsK) {
     EXPECT_DOUBLE_EQ(json["runs"][2]["elapsed_seconds"].get<double>(), 0.9);
 }
 
+// From six runs on, each median has its interval; with six, from the smallest to the largest.
 TEST(ConsoleRun, SixRunsGiveEachMedianItsConfidenceInterval) {
     CliOptions options;
     options.format = OutputFormat::Json;

@@ -14,15 +14,17 @@
 // kernel may cost 0.5 % of that, 1.5 ms. A loop of 65,536 steps lasts 60 to 80 µs at the
 // counter's 2.4 GHz, long enough that rdtscp's own cost vanishes, short enough that an
 // interrupt seldom hits it. On a virtual machine the core's speed changes in steps that last a
-// millisecond or more, and right after a kernel or an idle moment it often runs slow for a
-// millisecond or two while the kernel beside it ran at full speed: a probe loops until one
-// loop comes within kNearFastest of the fastest ever timed, at most kProbeLoops times. An
-// uncontended core ends after a loop or two (0.1 ms); a contended one takes all eight, 0.6 ms,
-// so that both probes of a kernel stay within 0.4 % of the shortest kernel (probe_benchmark).
+// millisecond or more, and right after the integer or the double kernel it often runs 6 to 40 %
+// slow for up to about 3.5 ms, coming back step by step, while the kernel itself ran at full
+// speed (its score the same as in the runs without): a probe loops until one loop comes within
+// kNearFastest of the fastest ever timed, at most kProbeLoops times, which outlasts that. A
+// core that is free ends after a loop or two (0.1 ms), so that both probes of a kernel stay
+// within 0.1 % of the shortest kernel (probe_benchmark); only a core still slow after all 48,
+// about 4 ms, is taken for a contended one, and only then do the probes cost more.
 namespace {
 
 constexpr std::uint32_t kProbeIterations = 65536;
-constexpr int kProbeLoops = 8;
+constexpr int kProbeLoops = 48;
 constexpr double kNearFastest = 1.03;
 
 #if defined(__x86_64__)

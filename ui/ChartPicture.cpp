@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QRectF>
 #include <QStringList>
 #include <QSvgGenerator>
 
@@ -91,7 +92,10 @@ QString saveChartPicture(const ChartContent& content, const QString& path) {
         generator.setResolution(96);  // a CSS pixel for each of the picture's
         {
             QPainter painter(&generator);
-            view.render(&painter);
+            // Into the picture's rectangle, named: without one, render() fills the device, and
+            // a generator given no size (which it would write in millimetres) measures -1 × -1,
+            // which drew the chart mirrored at -1/480 of its size, off the canvas.
+            view.render(&painter, QRectF(0, 0, kPictureWidth, kPictureHeight));
         }
         sizeSvgInPixels(bytes);
     } else {

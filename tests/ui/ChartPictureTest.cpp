@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include "log/RecordFile.h"
+#include "tests/ui/ChartSight.h"
 #include "tests/ui/Forms.h"
 #include "ui/ChartCommand.h"
 #include "ui/ChartPicture.h"
@@ -214,6 +215,7 @@ TEST_F(ChartPicture, TheCommandLineDrawsAResultAndExitsZeroTwoOrFive) {
         path("out.svg"),
         {{6100, 4050, 2050}, {2978, 2313, 196}, QStringLiteral("Intel Pentium4 3000 HT")},
         QStringLiteral("узел bench-07, 2026-12-24 12:14:08 UTC, прогонов: 2"));
+    expectSvgShowsThePng(path("out.svg"), path("out.png"));
 }
 
 // A result of one run with these scores, `root` before the rest of the document.
@@ -290,6 +292,9 @@ TEST_F(ChartMenu, TheChartOffersToSaveItselfAndToCopyTheResults) {
     QCoreApplication::sendEvent(chart->viewport(), &click);
     EXPECT_EQ(shown, texts);
 
+    // A present-day processor's times, beside which even the reference's shortest bar is wide
+    // enough to show its colour.
+    engine.milliseconds = [](std::uint8_t) { return std::array{1765, 3795, 1550}; };
     QTest::keyClick(control<QComboBox>(Form1, "ComboBox1"), Qt::Key_End);  // Pentium4 3000 HT
     QTest::mouseClick(control<QPushButton>(Form1, "BitBtn1"), Qt::LeftButton);
     const QString own[] = {control<QLabel>(Form1, "StaticText4")->text(),
@@ -317,6 +322,9 @@ TEST_F(ChartMenu, TheChartOffersToSaveItselfAndToCopyTheResults) {
                      QStringLiteral("узел %1, ").arg(QSysInfo::machineHostName()));
     EXPECT_TRUE(spaceless(svgTexts(readText(svg)).join(QString()))
                     .contains(QStringLiteral("UTC,прогонов:1")));
+    const QString png = dir.filePath(QStringLiteral("window.png"));
+    ASSERT_EQ(Form1->saveChart(png), QString());
+    expectSvgShowsThePng(svg, png);
 
     // Through the file dialog: a name without a suffix takes the chosen format's.
     QTimer::singleShot(0, [&dir] {

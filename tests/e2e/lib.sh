@@ -12,6 +12,12 @@ fail() {
 # Everything the test starts and the scratch directory go when the script ends, however it ends.
 background_pids=()
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-e2e.XXXXXX")
+# A home of the test's own: what Qt, Ansible or lintian keep between runs stays in the scratch
+# directory. XDG_CACHE_HOME is left as it is, so that scripts/test can give a whole run one font
+# cache.
+export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/.config
+export XDG_DATA_HOME=$scratch/home/.local/share
+mkdir "$HOME"
 
 cleanup() {
     local i pid

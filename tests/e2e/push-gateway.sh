@@ -96,10 +96,10 @@ grep -q "^quorvel_info{.*$labels,version=\"[0-9.]*\"} 1\$" served ||
     fail "the gateway lacks quorvel_info: $(grep quorvel_info served)"
 
 echo "credentials from ~/.netrc"
-mkdir home
-printf 'machine 127.0.0.1\nlogin quorvel\npassword s3cret-pass\n' >home/.netrc
-chmod 600 home/.netrc
-HOME=$scratch/home run --format json --push "http://127.0.0.1:$port" --host-name netrc-host
+mkdir netrc-home
+printf 'machine 127.0.0.1\nlogin quorvel\npassword s3cret-pass\n' >netrc-home/.netrc
+chmod 600 netrc-home/.netrc
+HOME=$scratch/netrc-home run --format json --push "http://127.0.0.1:$port" --host-name netrc-host
 grep -q 'предупреждение' err && fail "warning on a push with ~/.netrc: $(<err)"
 grep -qx "quorvel-cli: результат отправлен в http://127.0.0.1:$port/metrics/job/quorvel/instance/netrc-host" err ||
     fail "the push is not said: $(<err)"

@@ -3,10 +3,12 @@
 #include <QTemporaryDir>
 
 #include "bench/FloatingEnvironment.h"
+#include "tests/support/OwnHome.h"
 #include "ui/QuorvelApplication.h"
 #include "ui/Startup.h"
 
 int main(int argc, char** argv) {
+    const OwnHome home;  // before Qt reads where its settings and caches go
     // ctest sets the platform; test discovery runs this program outside ctest.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QuorvelApplication application(argc, argv);

@@ -8,6 +8,7 @@
 
 #include "bench/FloatingEnvironment.h"
 #include "tests/support/FakeEngine.h"
+#include "tests/support/OwnHome.h"
 #include "tests/support/RecordingLog.h"
 #include "ui/QuorvelApplication.h"
 #include "ui/Startup.h"
@@ -33,6 +34,7 @@ bool save(QWidget* window, const QDir& folder, const char* file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const OwnHome home;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QuorvelApplication application(argc, argv);
     if (argc != 2 || !QDir().mkpath(QString::fromLocal8Bit(argv[1]))) {

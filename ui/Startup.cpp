@@ -8,6 +8,7 @@
 #include <QTranslator>
 
 #include "common/Version.h"
+#include "ui/Announcement.h"
 #include "ui/ChartAccessible.h"
 #include "ui/QuorvelStyle.h"
 #include "ui/Unit1.h"
@@ -52,6 +53,7 @@ void prepareApplication() {
 
     QApplication::setStyle(new QuorvelStyle);
     installChartAccessibility();
+    installAnnouncementAccessibility();
 }
 
 void createForms(std::function<void()> raisePriority) {

@@ -21,6 +21,7 @@
 #include <QSysInfo>
 
 #include "bench/ReferenceProcessors.h"
+#include "ui/Announcement.h"
 #include "ui/ChartAccessible.h"
 #include "ui/ComparisonChart.h"
 #include "ui/QuorvelApplication.h"
@@ -132,6 +133,7 @@ void TForm1::makeAccessible() {
     ui->StaticText7->setBuddy(ui->ComboBox1);
     ui->Chart1->setAccessibleName(QStringLiteral("Сравнение с эталоном"));
     makeChartKeyboardReachable(*ui->Chart1);
+    announcement_ = new Announcement(*this);
 }
 
 QString TForm1::scoresSummary(const std::array<QString, 3>& own) const {
@@ -155,12 +157,13 @@ void TForm1::describeChart() {
 }
 
 void TForm1::announceResult() {
-    // Qt has no event that only announces. A screen reader speaks a new description of the
-    // focused control, and the focus is back on "Начать тест" when a run ends; it keeps the
-    // last result for whoever comes back to the button.
+    // Said the moment the run ends, and kept by "Начать тест", where the focus is back then,
+    // for whoever comes back to the button.
     std::array<QString, 3> own;
     for (Kernel kernel : kKernels) own[kernelIndex(kernel)] = captionLabel(kernel)->text();
-    ui->BitBtn1->setAccessibleDescription(QStringLiteral("Тест завершён. ") + scoresSummary(own));
+    const QString result = QStringLiteral("Тест завершён. ") + scoresSummary(own);
+    ui->BitBtn1->setAccessibleDescription(result);
+    announcement_->announce(result);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -176,8 +179,6 @@ void TForm1::BitBtn1Click() {
     // (a window that is activated without a focused control would give it to the list too);
     // afterwards the control that had it gets it back. A nested run leaves that to this one.
     const QPointer<QWidget> focused = focusWidget() != this ? focusWidget() : nullptr;
-    // Emptied first, so that the same result twice is announced twice.
-    ui->BitBtn1->setAccessibleDescription(QString());
     if (focused) setFocus(Qt::OtherFocusReason);
     const auto giveFocusBack = [&focused] {
         if (focused) focused->setFocus(Qt::OtherFocusReason);

@@ -22,6 +22,7 @@
 #include "log/RecordReader.h"
 #include "ui/ChartPicture.h"
 
+class Announcement;
 class ComparisonChart;
 class QLabel;
 
@@ -99,6 +100,7 @@ private:
 
     std::unique_ptr<Ui::TForm1> ui;
     std::unique_ptr<ComparisonChart> chart_;
+    Announcement* announcement_ = nullptr;  // a child of the window
     std::function<void()> raisePriority_;
     HardwareEngine hardware_;
     RecordFile ownResultsFile_;

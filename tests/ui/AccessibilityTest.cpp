@@ -78,6 +78,37 @@ QStringList menuOpenedBy(const std::function<void()>& open) {
     return actions;
 }
 
+// The window's notification as a screen reader meets it: Qt tells the bridge to AT-SPI of
+// each time a widget is shown, and Orca 43 speaks a notification then, reading its name. The
+// names it had at each show, while this lives.
+class Announcements : public QObject {
+public:
+    explicit Announcements(QWidget* window) {
+        QAccessibleInterface* const root = QAccessible::queryAccessibleInterface(window);
+        for (int i = 0; i < root->childCount(); ++i)
+            if (QAccessibleInterface* child = root->child(i);
+                child->role() == QAccessible::Notification) {
+                EXPECT_EQ(widget_, nullptr) << "a second notification";
+                widget_ = qobject_cast<QWidget*>(child->object());
+            }
+        EXPECT_NE(widget_, nullptr);
+        if (widget_ != nullptr) widget_->installEventFilter(this);
+    }
+
+    QWidget* widget() const { return widget_; }
+    const QStringList& shown() const { return shown_; }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            shown_ << QAccessible::queryAccessibleInterface(widget_)->text(QAccessible::Name);
+        return false;
+    }
+
+private:
+    QWidget* widget_ = nullptr;
+    QStringList shown_;
+};
+
 using Accessibility = FormsTest;
 
 }  // namespace
@@ -153,16 +184,13 @@ TEST_F(Accessibility, WindowsFieldsAndPicturesAreNamedByWhatTheyShow) {
                              "Дата выпуска: 29.11.2004."));
 }
 
-TEST_F(Accessibility, AnAcceptedRunIsAnnouncedOnTheFocusedStartButton) {
-    // Qt hands the description's change to the screen reader, which speaks a new description
-    // of the focused control; offscreen there is none, so the test reads the description.
+TEST_F(Accessibility, AnAcceptedRunIsAnnouncedWhenItEndsAndKeptOnTheStartButton) {
+    // Not a changed description: Orca 43 speaks none that Qt 6.4 sends.
+    const Announcements announcements(Form1);
     auto* start = control<QPushButton>(Form1, "BitBtn1");
-    const auto description = [start] {
-        return QAccessible::queryAccessibleInterface(start)->text(QAccessible::Description);
-    };
-    std::vector<QString> during;
+    std::vector<std::size_t> said;  // how many announcements when each integer kernel ran
     engine.during = [&](Kernel kernel, std::uint8_t) {
-        if (kernel == FakeEngine::Integer) during.push_back(description());
+        if (kernel == FakeEngine::Integer) said.push_back(announcements.shown().size());
     };
     start->setFocus();
     for (int run = 0; run < 2; ++run) {
@@ -179,10 +207,18 @@ TEST_F(Accessibility, AnAcceptedRunIsAnnouncedOnTheFocusedStartButton) {
                         .arg(control<QLabel>(Form1, captions[i])->text(),
                              control<QLabel>(Form1, scores[i])->text())
                         .arg(reference[i]);
-    EXPECT_EQ(description(), expected);
+    // Once for each accepted run, after it and not before, the same result twice as well.
+    EXPECT_EQ(announcements.shown(), QStringList({expected, expected}));
+    EXPECT_EQ(said, (std::vector<std::size_t>{0, 0, 1, 1}));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(start)->text(QAccessible::Description),
+              expected);
     EXPECT_EQ(Form1->focusWidget(), start);
-    // Emptied while each run lasts, so that the same result twice is a change, spoken twice.
-    EXPECT_EQ(during, std::vector<QString>(4));
+
+    // Nothing of it on the screen: the window looks the same without it.
+    ASSERT_NE(announcements.widget(), nullptr);
+    const QImage window = Form1->grab().toImage();
+    announcements.widget()->hide();
+    EXPECT_EQ(Form1->grab().toImage(), window);
 }
 
 TEST_F(Accessibility, TheChartTakesTheFocusBetweenTheScoresAndTheListAndShowsIt) {

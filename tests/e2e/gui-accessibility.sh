@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The desktop program with a screen reader: over the AT-SPI bus of a D-Bus session of its own,
-# in an X server of its own, the main window's tree names its scores, list and chart, a test
-# started with the keyboard alone fills the chart's bars, and Orca speaks the integer score.
+# in an X server of its own, the main window's tree names its scores, list and chart, and Orca,
+# speaking, says the three scores of each test that the user starts once Orca has said the
+# focused button: with Space, with Space again, and with a click. Written against Orca 43.1.
 # Skipped (77) without Orca, the Python AT-SPI bindings or dbus-run-session.
 # Usage: gui-accessibility.sh QUORVEL
 set -euo pipefail
@@ -15,7 +16,8 @@ done
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "SKIP: python3-pyatspi is not installed" && exit 77; }
 
 start_xvfb
-# Orca reads its settings from dconf and starts speech-dispatcher: both under the scratch home.
+# Orca reads its settings from dconf and starts speech-dispatcher: both under the scratch home,
+# and speech-dispatcher's socket and logs under the XDG_RUNTIME_DIR that the script makes there.
 start_background env HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" \
     XDG_CACHE_HOME="$scratch/cache" XDG_DATA_HOME="$scratch/data" \
     timeout 360 dbus-run-session -- /usr/bin/python3 "$(dirname "$0")/gui-accessibility.py" \
@@ -27,4 +29,4 @@ if ((exit_status != 0)); then
     done
     fail "the screen reader's session ended with status $exit_status"
 fi
-check_records "$scratch/Quorvel.txt" 1
+check_records "$scratch/Quorvel.txt" 3

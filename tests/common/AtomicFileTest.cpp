@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "common/SystemMessage.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace {
@@ -48,15 +50,19 @@ TEST_F(AtomicFileTest, FailureNamesTheReasonAndLeavesTheOldFile) {
     const fs::path file = dir_ / "result.json";
     ASSERT_TRUE(writeFileAtomically(file, "old\n").written());
 
+    // The reason ends in the system's words for the errno, in the language the user reads
+    // them in: Russian where the machine has a Russian locale, whatever the test runs under.
     const AtomicWrite missing = writeFileAtomically(dir_ / "missing" / "result.json", "x");
     EXPECT_EQ(missing.outcome, AtomicWrite::Failed);
-    EXPECT_NE(missing.reason.find("No such file"), std::string::npos) << missing.reason;
+    EXPECT_EQ(missing.reason,
+              "не удалось создать временный файл рядом с ним: " + systemMessage(ENOENT));
     EXPECT_EQ(entries(), 1u);
     if (geteuid() != 0) {  // root writes into a read-only directory all the same
         fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
         const AtomicWrite denied = writeFileAtomically(file, "new\n");
         EXPECT_EQ(denied.outcome, AtomicWrite::Failed);
-        EXPECT_NE(denied.reason.find("Permission denied"), std::string::npos) << denied.reason;
+        EXPECT_EQ(denied.reason,
+                  "не удалось создать временный файл рядом с ним: " + systemMessage(EACCES));
     }
     EXPECT_EQ(read(file), "old\n");
 }

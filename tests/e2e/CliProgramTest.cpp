@@ -1,13 +1,16 @@
 #include <fcntl.h>
 #include <iconv.h>
+#include <locale.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -381,12 +384,21 @@ TEST(Program, HumanTextIsInTheLocalesCharsetWhereItHasCyrillicLetters) {
     }
 }
 
+// The C library's own words for an errno in the C locale: what a program says that finds no
+// translation of them.
+std::string untranslatedMessage(int error) {
+    const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+    std::string message = strerror_l(error, c);
+    freelocale(c);
+    return message;
+}
+
 // The system's part of a message is Russian like the rest wherever the system has a Russian
-// locale, whichever locale the user runs in; English only where it has none.
+// locale, whichever locale the user runs in; untranslated only where it has none.
 TEST(Program, TheSystemsMessagesAreRussianWhereTheSystemHasARussianLocale) {
     const TemporaryDirectory dir, noLocales;
     const std::string russian = ": не удалось открыть: Нет такого файла или каталога\n";
-    const std::string english = ": не удалось открыть: No such file or directory\n";
+    const std::string untranslated = ": не удалось открыть: " + untranslatedMessage(ENOENT) + "\n";
     const std::string missing = (dir.path() / "missing.json").string();
     const struct {
         std::vector<std::string> env;
@@ -398,7 +410,9 @@ TEST(Program, TheSystemsMessagesAreRussianWhereTheSystemHasARussianLocale) {
         {{"LOCPATH=" QUORVEL_TEST_LOCALES, "LC_ALL=", "LC_MESSAGES=C", "LANG=ru_RU.UTF-8",
           "LANGUAGE="},
          russian},
-        {{"LOCPATH=" + noLocales.path().string(), "LC_ALL=C", "LANGUAGE="}, english},
+        // With LOCPATH set the C library leaves the locale archive, where locale-gen puts
+        // ru_RU.UTF-8, unread: a system without a Russian locale even on a Russian desktop.
+        {{"LOCPATH=" + noLocales.path().string(), "LC_ALL=C", "LANGUAGE="}, untranslated},
     };
     for (const auto& c : cases) {
         for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{

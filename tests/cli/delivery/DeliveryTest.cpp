@@ -2,12 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "common/SystemMessage.h"
 #include "result/ResultJson.h"
 #include "tests/support/TemporaryDirectory.h"
 
@@ -63,9 +65,11 @@ TEST_F(ReportOutputsTest, UnwritableOutputFileIsAWarningAndStdoutKeepsTheReport)
     const Delivered d = deliver(options);
     EXPECT_TRUE(d.ok);
     EXPECT_TRUE(d.out.starts_with("Эталонный процессор: ")) << d.out;
-    EXPECT_EQ(d.err,
-              "quorvel-cli: предупреждение: результат не записан в " + *options.output +
-                  ": не удалось создать временный файл рядом с ним: No such file or directory\n");
+    // The system's words end the line as the user reads them: Russian on a machine with a
+    // Russian locale, whichever locale the test runs in.
+    EXPECT_EQ(d.err, "quorvel-cli: предупреждение: результат не записан в " + *options.output +
+                         ": не удалось создать временный файл рядом с ним: " +
+                         systemMessage(ENOENT) + "\n");
 }
 
 // A name that is no regular file is refused, not written through or turned into a file: the

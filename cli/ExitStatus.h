@@ -1,8 +1,10 @@
 #pragma once
 
-// The console's exit statuses, as README, --help and the manual page list them. A warning
-// (a record that could not be written, a condition that can distort the scores) never
-// changes the status of a run that finished.
+#include <string>
+#include <string_view>
+
+// The console's exit statuses. A warning (a record that could not be written, a condition
+// that can distort the scores) never changes the status of a run that finished.
 enum ExitStatus : int {
     kExitFinished = 0,
     kExitFloatingPointError = 1,
@@ -15,3 +17,30 @@ enum ExitStatus : int {
     kExitThreadsUnavailable = 8,  // --threads: the system would not start every thread
     kExitInterrupted = 128,       // plus the signal's number: 130 SIGINT, 143 SIGTERM
 };
+
+// What each status means, as --help lists them; the manual page's EXIT STATUS and the README's
+// table list the same statuses, which a test holds them to. A new status is an enumerator
+// above and its row here.
+struct ExitStatusMeaning {
+    ExitStatus status;
+    std::string_view meaning;
+    std::string_view listed = {};  // how the lists name it, where that is not its number
+};
+
+inline constexpr ExitStatusMeaning kExitStatusMeanings[] = {
+    {kExitFinished, "готово (предупреждения допускаются)"},
+    {kExitFloatingPointError, "ошибка вычислений с плавающей точкой"},
+    {kExitBadCommandLine, "неверная командная строка"},
+    {kExitKernelMiscount, "тест не выполнил заданную работу, результата нет"},
+    {kExitSlower, "compare: замедление больше, чем допускает --fail-if-slower"},
+    {kExitUnreadableFile, "файл, который нужно прочитать, не читается или не тот"},
+    {kExitOutputLost, "стандартный вывод потерян или --output не обычный файл"},
+    {kExitUncheckable, "compare: --fail-if-slower не проверить, мало прогонов"},
+    {kExitThreadsUnavailable, "--threads: система не дала запустить все потоки, оценок нет"},
+    {kExitInterrupted, "прервано сигналом SIGINT или SIGTERM", "130, 143"},
+};
+
+// The status as the lists name it: "2", or "130, 143".
+inline std::string listedStatus(const ExitStatusMeaning& row) {
+    return row.listed.empty() ? std::to_string(int{row.status}) : std::string(row.listed);
+}

@@ -5,12 +5,11 @@
 #include <string>
 #include <string_view>
 
-// What standard output carries.
-enum class OutputFormat { Text, Json, Prometheus };
+#include "cli/formats/OutputFormat.h"
 
 struct CliOptions {
-    std::size_t reference = 0;  // index into kReferenceProcessors
-    OutputFormat format = OutputFormat::Text;
+    std::size_t reference = 0;                 // index into kReferenceProcessors
+    OutputFormat format = OutputFormat::Text;  // what standard output carries
     bool log = true;
     unsigned repeat = 1;  // accepted runs, at least one
     bool quiet = false;   // no lines about the conditions of the run
@@ -32,10 +31,8 @@ struct ParsedOptions {
     bool ok() const { return error.empty(); }
 };
 
-// Reads the command line with getopt_long, which may reorder argv.
+// Reads the command line with getopt_long, which may reorder argv, by the table of RunOptions.h.
 ParsedOptions parseOptions(int argc, char* argv[]);
 
 // A reference processor by its index, "0" to "3", or by its exact name.
 std::optional<std::size_t> findReference(std::string_view text);
-
-std::string usage();

@@ -15,6 +15,7 @@
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
 #include "cli/Options.h"
+#include "cli/Usage.h"
 #include "cli/commands/Commands.h"
 #include "cli/delivery/Delivery.h"
 #include "cli/run/ConsoleRun.h"
@@ -37,7 +38,7 @@ int main(int argc, char* argv[]) {
     const ConvertedStream out(std::cout, outputCharset());
     const ConvertedStream err(std::cerr, outputCharset());
     const Console console{std::cout, std::cerr, isatty(STDERR_FILENO) == 1,
-                          terminalColumns(STDOUT_FILENO)};
+                          terminalColumns(STDOUT_FILENO), outputHasBlocks()};
     if (const auto status = runCommand(argc, argv, console)) return *status;
 
     const auto badCommandLine = [&](const std::string& why) {

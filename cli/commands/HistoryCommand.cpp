@@ -4,7 +4,8 @@
 
 #include "cli/ExitStatus.h"
 #include "cli/commands/CommandOptions.h"
-#include "cli/terminal/OutputCharset.h"
+#include "cli/delivery/StandardOutput.h"
+#include "cli/formats/HistoryFormats.h"
 #include "common/ParseNumber.h"
 #include "common/PrintableText.h"
 #include "common/Quoted.h"
@@ -73,33 +74,29 @@ std::string historyUsage() {
            "Управляющие символы прочитанного из файлов текста показаны как «?».\n";
 }
 
-int runHistoryCommand(int argc, char* argv[], const Console& console, const TextLayout& layout) {
+int runHistoryCommand(int argc, char* argv[], const Console& console) {
     HistoryOptions options;
     const std::string badCommandLine = parse(argc, argv, options);
     if (const auto status =
             endBeforeWork(console, "history", badCommandLine, options.help, historyUsage()))
         return *status;
 
-    RecordHistory history;
+    HistoryFile file{options.path, {}};
     try {
-        history = options.last > 0 ? readLastRecords(options.path, options.last,
-                                                     StampPatterns::fromEnvironment())
-                                   : readRecords(options.path, StampPatterns::fromEnvironment());
+        file.history =
+            options.last > 0
+                ? readLastRecords(options.path, options.last, StampPatterns::fromEnvironment())
+                : readRecords(options.path, StampPatterns::fromEnvironment());
     } catch (const RecordReadError& error) {
         console.err << "quorvel-cli history: " << printableText(error.what()) << '\n';
         return kExitUnreadableFile;
     }
 
-    if (options.json) {
-        const UnconvertedOutput utf8(console.out);
-        console.out << historyJson(history).dump(2, ' ', false,
-                                                 nlohmann::ordered_json::error_handler_t::replace)
-                    << '\n';
-    } else {
-        for (const SkippedRecord& skipped : history.skipped)
+    if (!options.json)
+        for (const SkippedRecord& skipped : file.history.skipped)
             console.err << "quorvel-cli history: строка " << skipped.line
                         << " пропущена: " << reasonText(skipped.reason) << '\n';
-        printHistory(console.out, history, options.path, layout);
-    }
+    const Format<HistoryFile> format = options.json ? historyJson : historyText;
+    printOnStandardOutput(console, format(file, {console.columns, console.blocks}), options.json);
     return printedStatus(console, kExitFinished, "quorvel-cli history");
 }

@@ -5,15 +5,13 @@
 
 #include "cli/ExitStatus.h"
 #include "cli/commands/CommandOptions.h"
+#include "cli/delivery/StandardOutput.h"
 #include "cli/formats/FleetFormats.h"
-#include "cli/terminal/OutputCharset.h"
 #include "common/FileRead.h"
 #include "result/Fleet.h"
 #include "result/ResultJson.h"
 
 namespace {
-
-using json = nlohmann::ordered_json;
 
 enum ReportOption : int { kHelp = 'h', kJson = 256 };
 
@@ -64,7 +62,7 @@ std::string reportUsage() {
            "Управляющие символы прочитанного из файлов текста показаны как «?».\n";
 }
 
-int runReportCommand(int argc, char* argv[], const Console& console, std::size_t columns) {
+int runReportCommand(int argc, char* argv[], const Console& console) {
     ReportOptions options;
     const std::string badCommandLine = parse(argc, argv, options);
     if (const auto status =
@@ -72,29 +70,26 @@ int runReportCommand(int argc, char* argv[], const Console& console, std::size_t
         return *status;
 
     std::vector<NamedResult> results;
-    std::vector<SkippedFile> skipped;
+    FleetFiles files;
     for (const std::string& file : options.files) {
         try {
             Result result = readValidResultFile(file);
             std::string name = result.host && result.host->hostname ? *result.host->hostname : file;
             results.push_back({std::move(name), std::move(result)});
         } catch (const ResultError& error) {
-            skipped.push_back({file, error.what()});
+            files.skipped.push_back({file, error.what()});
         }
     }
-    for (const SkippedFile& s : skipped)
+    for (const SkippedFile& s : files.skipped)
         console.err << fileLine("quorvel-cli report", s.file, s.reason) << "; пропущен\n";
     if (results.empty()) {
         console.err << "quorvel-cli report: среди указанных файлов нет ни одного результата\n";
         return kExitUnreadableFile;
     }
 
-    const Fleet fleet = summarizeFleet(results);
-    if (options.json) {
-        const UnconvertedOutput utf8(console.out);
-        console.out << fleetJson(fleet, skipped).dump(2, ' ', false, json::error_handler_t::replace)
-                    << '\n';
-    } else
-        printFleet(console.out, fleet, results.size(), columns);
+    files.fleet = summarizeFleet(results);
+    files.results = results.size();
+    const Format<FleetFiles> format = options.json ? fleetJson : fleetText;
+    printOnStandardOutput(console, format(files, {console.columns, console.blocks}), options.json);
     return printedStatus(console, kExitFinished, "quorvel-cli report");
 }

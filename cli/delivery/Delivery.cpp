@@ -1,18 +1,14 @@
 #include "cli/delivery/Delivery.h"
 
-#include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "cli/ExitStatus.h"
 #include "cli/delivery/PushGateway.h"
-#include "cli/formats/JsonFormat.h"
-#include "cli/formats/PrometheusFormat.h"
-#include "cli/formats/TextFormat.h"
-#include "cli/terminal/OutputCharset.h"
+#include "cli/delivery/StandardOutput.h"
+#include "cli/formats/ResultFormats.h"
 #include "common/AtomicFile.h"
 
 namespace {
@@ -28,21 +24,13 @@ public:
 
 class StandardOutput : public Destination {
 public:
-    // utf8: for programs, which read UTF-8 whatever the terminal's character set.
-    explicit StandardOutput(bool utf8) : utf8_(utf8) {}
+    explicit StandardOutput(bool forPrograms) : forPrograms_(forPrograms) {}
     bool take(const std::string& text, const Console& console) const override {
-        if (utf8_) {
-            const UnconvertedOutput unconverted(console.out);
-            console.out << text;
-        } else {
-            console.out << text;
-        }
-        console.out.flush();
-        return static_cast<bool>(console.out);
+        return printOnStandardOutput(console, text, forPrograms_);
     }
 
 private:
-    bool utf8_;
+    bool forPrograms_;
 };
 
 class OutputFile : public Destination {
@@ -91,22 +79,6 @@ private:
     std::string url_, instance_;
 };
 
-using Format = std::function<std::string(const Result&)>;
-
-std::string jsonText(const Result& result) {
-    std::ostringstream text;
-    printJson(text, result);
-    return text.str();
-}
-
-Format textFormat(bool withWarnings, std::size_t columns) {
-    return [withWarnings, columns](const Result& result) {
-        std::ostringstream text;
-        printText(text, result, columns, withWarnings);
-        return text.str();
-    };
-}
-
 // The Pushgateway's instance: the result's host name, which --host-name may have set.
 std::string instanceName(const Result& result) {
     if (result.host && result.host->hostname) return *result.host->hostname;
@@ -114,38 +86,30 @@ std::string instanceName(const Result& result) {
 }
 
 struct Delivery {
-    Format format;
+    Format<Result> format;
     std::unique_ptr<Destination> destination;
 };
 
 // Standard output first, so that a slow file system or gateway never holds the result back.
-std::vector<Delivery> deliveries(const CliOptions& options, const Result& result,
-                                 const Console& console) {
+std::vector<Delivery> deliveries(const CliOptions& options, const Result& result) {
     std::vector<Delivery> all;
-    switch (options.format) {
-        case OutputFormat::Text:
-            all.push_back({textFormat(!options.quiet, console.columns),
-                           std::make_unique<StandardOutput>(false)});
-            break;
-        case OutputFormat::Json:
-            all.push_back({jsonText, std::make_unique<StandardOutput>(true)});
-            break;
-        case OutputFormat::Prometheus:
-            all.push_back({prometheusText, std::make_unique<StandardOutput>(true)});
-            break;
-    }
-    if (options.output) all.push_back({jsonText, std::make_unique<OutputFile>(*options.output)});
+    const ResultFormat& chosen = resultFormat(options.format);
+    all.push_back({chosen.print, std::make_unique<StandardOutput>(chosen.forPrograms)});
+    if (options.output)
+        all.push_back({resultFormat(OutputFormat::Json).print,
+                       std::make_unique<OutputFile>(*options.output)});
     if (options.push)
-        all.push_back(
-            {prometheusText, std::make_unique<Pushgateway>(*options.push, instanceName(result))});
+        all.push_back({resultFormat(OutputFormat::Prometheus).print,
+                       std::make_unique<Pushgateway>(*options.push, instanceName(result))});
     return all;
 }
 
 }  // namespace
 
 bool deliverResult(const CliOptions& options, const Result& result, const Console& console) {
+    const TextLayout layout{console.columns, console.blocks, !options.quiet};
     bool kept = true;
-    for (const Delivery& target : deliveries(options, result, console))
-        kept = target.destination->take(target.format(result), console) && kept;
+    for (const Delivery& target : deliveries(options, result))
+        kept = target.destination->take(target.format(result, layout), console) && kept;
     return kept;
 }

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <sstream>
 #include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "cli/formats/NumberText.h"
 #include "cli/formats/ShownText.h"
@@ -94,8 +97,11 @@ json scoreObject(const std::array<double, 3>& values) {
 
 }  // namespace
 
-void printFleet(std::ostream& out, const Fleet& fleet, std::size_t results, std::size_t columns) {
-    out << "Парк: узлов " << fleet.hosts.size() << ", результатов " << results << "\n\n";
+std::string fleetText(const FleetFiles& files, const TextLayout& layout) {
+    const Fleet& fleet = files.fleet;
+    const std::size_t columns = layout.columns;
+    std::ostringstream out;
+    out << "Парк: узлов " << fleet.hosts.size() << ", результатов " << files.results << "\n\n";
     enum Column : std::size_t { kName, kModel, kFirstScore, kVariation = 5, kWarnings };
     std::size_t valueWidth = 0;
     for (const double median : fleet.medians)
@@ -161,9 +167,11 @@ void printFleet(std::ostream& out, const Fleet& fleet, std::size_t results, std:
         out << wrappedText("* — больше чем на " + fixed(kBehindModel * 100, 0) +
                                " % ниже медианы узлов с тем же процессором.",
                            columns);
+    return out.str();
 }
 
-json fleetJson(const Fleet& fleet, const std::vector<SkippedFile>& skipped) {
+std::string fleetJson(const FleetFiles& files, const TextLayout&) {
+    const Fleet& fleet = files.fleet;
     json hosts = json::array();
     for (const FleetHost& host : fleet.hosts) {
         json share = json::object(), behind = json::object();
@@ -183,10 +191,11 @@ json fleetJson(const Fleet& fleet, const std::vector<SkippedFile>& skipped) {
                          {"behind_model", behind}});
     }
     json skippedFiles = json::array();
-    for (const SkippedFile& s : skipped)
+    for (const SkippedFile& s : files.skipped)
         skippedFiles.push_back({{"file", s.file}, {"reason", s.reason}});
-    return {{"hosts", hosts},
-            {"fleet_median", scoreObject(fleet.medians)},
-            {"behind_model_threshold", kBehindModel},
-            {"skipped", skippedFiles}};
+    const json document{{"hosts", hosts},
+                        {"fleet_median", scoreObject(fleet.medians)},
+                        {"behind_model_threshold", kBehindModel},
+                        {"skipped", skippedFiles}};
+    return document.dump(2, ' ', false, json::error_handler_t::replace) + '\n';
 }

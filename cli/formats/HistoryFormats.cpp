@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "bench/Kernel.h"
 #include "cli/formats/NumberText.h"
@@ -83,11 +86,13 @@ void printBars(std::ostream& out, const RecordHistory& history, std::size_t scor
 
 }  // namespace
 
-void printHistory(std::ostream& out, const RecordHistory& history, const std::string& path,
-                  const TextLayout& layout) {
+std::string historyText(const HistoryFile& file, const TextLayout& layout) {
+    const RecordHistory& history = file.history;
+    const std::string& path = file.path;
+    std::ostringstream out;
     if (history.runs.empty()) {
         out << "В «" << printableText(path) << "» нет ни одного прогона.\n";
-        return;
+        return out.str();
     }
     out << "Файл: " << printableText(path) << "\nПрогонов: " << history.runs.size()
         << ", от первого к последнему\n\n";
@@ -107,7 +112,7 @@ void printHistory(std::ostream& out, const RecordHistory& history, const std::st
         printBars(out, history, score, layout);
     }
 
-    if (history.runs.size() < 2) return;
+    if (history.runs.size() < 2) return out.str();
     const RecordedRun& first = history.runs.front();
     const RecordedRun& last = history.runs.back();
     out << "\nИзменение от первого прогона к последнему:\n";
@@ -116,9 +121,11 @@ void printHistory(std::ostream& out, const RecordHistory& history, const std::st
         changes.rows.push_back({std::string(captionLabel(kKernels[score])),
                                 change(first.scores[score], last.scores[score])});
     out << changes.text();
+    return out.str();
 }
 
-json historyJson(const RecordHistory& history) {
+std::string historyJson(const HistoryFile& file, const TextLayout&) {
+    const RecordHistory& history = file.history;
     json runs = json::array();
     for (const RecordedRun& run : history.runs) {
         char date[16], time[16];
@@ -143,5 +150,6 @@ json historyJson(const RecordHistory& history) {
     for (const SkippedRecord& record : history.skipped)
         skipped.push_back({{"line", record.line > 0 ? json(record.line) : json(nullptr)},
                            {"reason", std::string(reasonCode(record.reason))}});
-    return {{"runs", runs}, {"skipped", skipped}};
+    const json document{{"runs", runs}, {"skipped", skipped}};
+    return document.dump(2, ' ', false, json::error_handler_t::replace) + '\n';
 }

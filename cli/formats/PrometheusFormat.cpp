@@ -180,7 +180,7 @@ std::string prometheusLabelValue(std::string_view value) {
     return escaped(wellFormedUtf8(value), true);
 }
 
-std::string prometheusText(const Result& result) {
+std::string prometheusText(const Result& result, const TextLayout&) {
     const RunsSummary summary = summarizeRuns(result);
     Exposition out;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,15 +81,15 @@ void printWarnings(std::ostream& out, const Result& result, std::size_t columns)
 
 }  // namespace
 
-void printText(std::ostream& out, const Result& result, std::size_t terminalColumns,
-               bool withWarnings) {
+std::string resultText(const Result& result, const TextLayout& layout) {
+    std::ostringstream out;
     // Every line stops short of the terminal's last column, where some terminals wrap.
-    const std::size_t columns = terminalColumns > 1 ? terminalColumns - 1 : 1;
+    const std::size_t columns = layout.columns > 1 ? layout.columns - 1 : 1;
     if (result.perCpu || result.threads) {
         if (result.perCpu) printPerCpuText(out, result, columns);
         if (result.threads) printThreadsText(out, result, columns);
-        if (withWarnings) printWarnings(out, result, columns);
-        return;
+        if (layout.warnings) printWarnings(out, result, columns);
+        return out.str();
     }
     const RunsSummary summary = summarizeRuns(result);
     const std::array<ScoreSummary, 3>& summaries = summary.scores;
@@ -128,5 +129,6 @@ void printText(std::ostream& out, const Result& result, std::size_t terminalColu
     if (const std::string cpu = cpuLine(result); !cpu.empty()) out << wrappedText(cpu, columns);
     out << wrappedText(logLine(result), columns);
 
-    if (withWarnings) printWarnings(out, result, columns);
+    if (layout.warnings) printWarnings(out, result, columns);
+    return out.str();
 }

@@ -34,7 +34,7 @@ void reportMiscount(const KernelMiscount& error, const CliOptions& options, Resu
     result.miscount =
         Miscount{namesOf(error.kernel()).key, error.k(), static_cast<double>(error.expected()),
                  static_cast<double>(error.counted())};
-    printJson(console.out, result);
+    console.out << resultJson(result);
     console.out.flush();
 }
 

@@ -1,12 +1,14 @@
-// The command lines of history, compare and report: any arguments end in an exit status and
-// text, never a crash. The first byte picks the command, the rest are its arguments, separated
-// by NUL bytes. Each runs in a directory of its own that holds a result and a results file to
-// name; arguments that would reach outside it are left alone.
+// The command lines of the commands beside the run (history, compare, report: the table of
+// cli/commands/Commands.cpp): any arguments end in an exit status and text, never a crash. The
+// first byte picks the command by its place in the table, the rest are its arguments,
+// separated by NUL bytes. Each runs in a directory of its own that holds a result and a results
+// file to name; arguments that would reach outside it are left alone.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -62,14 +64,13 @@ private:
     std::filesystem::path path_;
 };
 
-constexpr const char* kCommands[] = {"history", "compare", "report"};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const Sandbox sandbox;
     if (size == 0) return 0;
-    std::vector<std::string> arguments{"quorvel-cli", kCommands[data[0] % 3]};
+    const std::span<const Command> all = commands();
+    std::vector<std::string> arguments{"quorvel-cli", std::string(all[data[0] % all.size()].name)};
     const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     for (std::size_t start = 0; start <= rest.size();) {
         const std::size_t end = std::min(rest.find('\0', start), rest.size());

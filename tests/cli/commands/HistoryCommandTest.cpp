@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "cli/formats/Format.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "tests/support/TerminalSafe.h"
 
@@ -66,7 +67,7 @@ protected:
         argv.push_back(nullptr);
         std::ostringstream out, err;
         const int status = runHistoryCommand(static_cast<int>(arguments.size()), argv.data(),
-                                             {out, err, false}, layout);
+                                             {out, err, false, layout.columns, layout.blocks});
         return {status, out.str(), err.str()};
     }
 

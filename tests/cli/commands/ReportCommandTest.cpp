@@ -59,7 +59,7 @@ protected:
         argv.push_back(nullptr);
         std::ostringstream out, err;
         const int status = runReportCommand(static_cast<int>(arguments.size()), argv.data(),
-                                            {out, err, false}, columns);
+                                            {out, err, false, columns});
         return {status, out.str(), err.str()};
     }
 

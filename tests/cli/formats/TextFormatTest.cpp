@@ -26,9 +26,7 @@ Result withKernels(const std::array<KernelConditions, 3>& kernels) {
 
 // The lines between the run's time and the results file's, in a terminal of the given width.
 std::string cpuLines(const Result& r, std::size_t columns = 80) {
-    std::ostringstream out;
-    printText(out, r, columns, false);
-    const std::string text = out.str();
+    const std::string text = resultText(r, {.columns = columns, .warnings = false});
     const auto from = text.find('\n', text.find("k = 2, ")) + 1;
     return text.substr(from, text.find("Запись в Quorvel.txt") - from);
 }
@@ -75,9 +73,8 @@ TEST(TextReport, AWarningWrapsBetweenWords) {
          "  отнимать время у тестов (порог: без гипервизора).\n"},
     };
     for (const auto& c : cases) {
-        std::ostringstream out;
-        printText(out, r, c.columns);
-        EXPECT_TRUE(out.str().ends_with(c.expected)) << c.columns << '\n' << out.str();
+        const std::string text = resultText(r, {.columns = c.columns});
+        EXPECT_TRUE(text.ends_with(c.expected)) << c.columns << '\n' << text;
     }
 }
 

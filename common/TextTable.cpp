@@ -19,13 +19,13 @@ std::vector<std::size_t> naturalWidths(const TextTable& table) {
 
 // The columns of one of a row's lines: all of them, or the first or second half of a row that
 // stands on two lines.
-struct Span {
+struct ColumnRange {
     std::size_t first, last;
     bool holds(std::size_t column) const { return column >= first && column < last; }
 };
 
 std::size_t lineLength(const std::vector<TextColumn>& columns,
-                       const std::vector<std::size_t>& widths, Span span) {
+                       const std::vector<std::size_t>& widths, ColumnRange span) {
     std::size_t length = 0;
     for (std::size_t c = span.first; c < span.last; ++c)
         length += widths[c] + (c > 0 ? characters(columns[c].separator) : 0);
@@ -33,7 +33,7 @@ std::size_t lineLength(const std::vector<TextColumn>& columns,
 }
 
 std::size_t roomBeside(const std::vector<TextColumn>& columns,
-                       const std::vector<std::size_t>& widths, Span span, std::size_t column,
+                       const std::vector<std::size_t>& widths, ColumnRange span, std::size_t column,
                        std::size_t lineWidth, std::size_t narrowest) {
     const std::size_t others = lineLength(columns, widths, span) - widths[column];
     return std::max(lineWidth > others ? lineWidth - others : 0, narrowest);
@@ -51,7 +51,7 @@ std::size_t pieceEnd(std::string_view text, std::string_view separator, std::siz
 
 // Narrows the span's columns in the table's order until its line fits, and gives the wrapped
 // column, if the span holds it, the room that is left; the length the line then comes to.
-std::size_t fit(const TextTable& table, std::vector<std::size_t>& widths, Span span,
+std::size_t fit(const TextTable& table, std::vector<std::size_t>& widths, ColumnRange span,
                 std::size_t lineWidth) {
     std::size_t length = lineLength(table.columns, widths, span);
     for (const auto& [column, minimum] : table.shortening) {
@@ -126,16 +126,16 @@ std::size_t TextTable::room(std::size_t column, std::size_t lineWidth,
 
 std::string TextTable::text(std::size_t lineWidth) const {
     std::vector<std::size_t> widths = naturalWidths(*this);
-    std::vector<Span> spans{{0, columns.size()}};
+    std::vector<ColumnRange> spans{{0, columns.size()}};
     if (fit(*this, widths, spans[0], lineWidth) > lineWidth && breakBefore && *breakBefore > 0 &&
         *breakBefore < columns.size()) {
         widths = naturalWidths(*this);
         spans = {{0, *breakBefore}, {*breakBefore, columns.size()}};
-        for (const Span& span : spans) fit(*this, widths, span, lineWidth);
+        for (const ColumnRange& span : spans) fit(*this, widths, span, lineWidth);
     }
 
     std::string text;
-    const auto addLine = [&](const std::vector<std::string>& cells, Span span) {
+    const auto addLine = [&](const std::vector<std::string>& cells, ColumnRange span) {
         std::string line;
         for (std::size_t c = span.first; c < span.last; ++c) {
             if (c > 0) line += columns[c].separator;
@@ -151,7 +151,7 @@ std::string TextTable::text(std::size_t lineWidth) const {
         for (std::size_t c = 0; c < cells.size(); ++c)
             if (!wrapping || c != wrapping->column)
                 cells[c] = cut(cells[c], widths[c], columns[c].cut);
-        for (const Span& span : spans) {
+        for (const ColumnRange& span : spans) {
             if (wrapping && span.holds(wrapping->column)) {
                 std::string& wrapped = cells[wrapping->column];
                 const std::vector<std::string> lines =

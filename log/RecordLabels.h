@@ -4,7 +4,7 @@
 #include <string_view>
 
 // The texts of a record's lines in the results file, in UTF-8: what RecordFile writes before
-// the date and the scores, and what RecordReader looks for.
+// the date and the scores, and what LineSplitter and RecordParser look for.
 inline constexpr std::string_view kRecordHeader = "Тест выполнен: ";
 inline constexpr std::array<std::string_view, 3> kScoreLabels{
     "Скорость арефметичесцих вычислений (32-битные вычисления): ",

@@ -9,6 +9,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "log/RecordParser.h"
 #include "log/RecordReader.h"
 
 namespace {

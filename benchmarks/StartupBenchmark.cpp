@@ -4,10 +4,17 @@
 // the peak resident memory of each. The two start in turns, the first of each pair alternating,
 // so that a change in the machine's load falls on both alike.
 //
+// Then the desktop program alone, in turns without a results file and beside one of 200 MB of
+// line ends: the window reads the end of "Quorvel.txt" as it starts, and a file that anyone may
+// have filled with anything must cost it next to nothing. The file holds no record, so nothing
+// would stop a reader that looks for records before the file's start.
+//
 // Usage: startup_benchmark [--pairs=N] [--quorvel=PROGRAM] [Google Benchmark's options]
 //   --quorvel  another build of the desktop program, or a script that runs one
 // The counters: time_ratio and memory_ratio, quorvel over the minimal window, are medians of the
-// pairs; the times and the peaks (MiB) are medians too.
+// pairs; the times and the peaks (MiB) are medians too. Beside the large file: the times to the
+// first paint and the processor times (ms) without and with it, and added_cpu_ms, the median of
+// what the file added to a pair's processor time.
 
 #include <benchmark/benchmark.h>
 
@@ -80,13 +87,22 @@ pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::st
     return pid;
 }
 
-// The peak resident memory of a program that is ended now, in KiB.
-long endAndMeasure(pid_t pid) {
+struct Usage {
+    double peakMiB;
+    double processorMilliseconds;  // user and system
+};
+
+// What a program that is ended now used.
+Usage endAndMeasure(pid_t pid) {
     kill(pid, SIGTERM);
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
-    return usage.ru_maxrss;
+    const auto milliseconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return {static_cast<double>(usage.ru_maxrss) / 1024.0,
+            milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime)};
 }
 
 std::uint32_t bigEndian(const unsigned char* bytes) {
@@ -100,8 +116,10 @@ public:
     Screen() : directory_(temporaryDirectory()) {
         int pipeFds[2];
         if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
-        pid_ = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                      "-fbdir", directory_},
+        // -noreset: a server that starts over as its last client leaves puts the pointer back in
+        // the middle of the screen, which then never shows the empty picture again.
+        pid_ = spawn({"Xvfb", "-displayfd", "3", "-noreset", "-screen", "0", "1024x768x24",
+                      "-nolisten", "tcp", "-fbdir", directory_},
                      {}, directory_, pipeFds[1]);
         close(pipeFds[1]);
         std::string number;
@@ -166,10 +184,12 @@ private:
 struct Start {
     double milliseconds;
     double peakMiB;
+    double processorMilliseconds;
 };
 
-// Starts a program on the screen and waits for its window's first pixels.
-Start startAndMeasure(Screen& screen, const std::string& program) {
+// Starts a program on the screen, in `directory` (by default the screen's), and waits for its
+// window's first pixels.
+Start startAndMeasure(Screen& screen, const std::string& program, std::string directory = {}) {
     const std::vector<unsigned char> empty = screen.picture();
     const std::string home = screen.directory();
     const std::vector<std::string> environment = {"DISPLAY=" + screen.display(),
@@ -179,8 +199,9 @@ Start startAndMeasure(Screen& screen, const std::string& program) {
                                                   "HOME=" + home,
                                                   "XDG_RUNTIME_DIR=" + home + "/runtime",
                                                   "QT_QPA_PLATFORM=xcb"};
+    if (directory.empty()) directory = home;
     const Clock::time_point start = Clock::now();
-    const pid_t pid = spawn({program}, environment, home);
+    const pid_t pid = spawn({program}, environment, directory);
     while (screen.shows(empty)) {
         if (Clock::now() - start > kDeadline) {
             endAndMeasure(pid);
@@ -191,12 +212,12 @@ Start startAndMeasure(Screen& screen, const std::string& program) {
     const double milliseconds =
         std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     std::this_thread::sleep_for(kSettle);
-    const double peakMiB = static_cast<double>(endAndMeasure(pid)) / 1024.0;
+    const Usage usage = endAndMeasure(pid);
     // The next program starts on the empty screen.
     const Clock::time_point ended = Clock::now();
     while (!screen.shows(empty) && Clock::now() - ended < kDeadline)
         std::this_thread::sleep_for(1ms);
-    return {milliseconds, peakMiB};
+    return {milliseconds, usage.peakMiB, usage.processorMilliseconds};
 }
 
 std::string quorvelProgram = QUORVEL_PROGRAM;
@@ -247,6 +268,61 @@ void startUp(benchmark::State& state) {
     state.counters["memory_ratio"] = median(memoryRatios);
 }
 
+// 200 MB of line ends as "Quorvel.txt" in `directory`.
+void writeLargeResultsFile(const std::string& directory) {
+    const std::string path = directory + "/Quorvel.txt";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) throw std::runtime_error("cannot create " + path);
+    const std::string lineEnds(1 << 20, '\n');
+    bool written = true;
+    for (int i = 0; i < 200 && written; ++i)
+        written = std::fwrite(lineEnds.data(), 1, lineEnds.size(), file) == lineEnds.size();
+    if (std::fclose(file) != 0 || !written) throw std::runtime_error("cannot write " + path);
+}
+
+void startUpBesideLargeResultsFile(benchmark::State& state) {
+    std::optional<Screen> screen;
+    std::string besideFile;
+    try {
+        screen.emplace();
+        mkdir((screen->directory() + "/runtime").c_str(), 0700);
+        besideFile = screen->directory() + "/large";
+        if (mkdir(besideFile.c_str(), 0700) != 0) throw std::runtime_error("mkdir failed");
+        writeLargeResultsFile(besideFile);
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    // Without the file, the program starts in the screen's directory, which holds none.
+    const std::array<std::string, 2> directories{screen->directory(), besideFile};
+    std::vector<double> times[2], processor[2], added;
+    bool withoutFirst = true;
+    for (auto _ : state) {
+        std::array<Start, 2> starts{};
+        try {
+            for (int turn = 0; turn < 2; ++turn) {
+                const int which = (turn == 0) == withoutFirst ? 0 : 1;
+                starts[which] = startAndMeasure(*screen, quorvelProgram, directories[which]);
+            }
+        } catch (const std::exception& error) {
+            state.SkipWithError(error.what());
+            return;
+        }
+        withoutFirst = !withoutFirst;
+        for (int which = 0; which < 2; ++which) {
+            times[which].push_back(starts[which].milliseconds);
+            processor[which].push_back(starts[which].processorMilliseconds);
+        }
+        added.push_back(starts[1].processorMilliseconds - starts[0].processorMilliseconds);
+        state.SetIterationTime(starts[1].milliseconds / 1000);
+    }
+    state.counters["without_file_ms"] = median(times[0]);
+    state.counters["beside_file_ms"] = median(times[1]);
+    state.counters["without_file_cpu_ms"] = median(processor[0]);
+    state.counters["beside_file_cpu_ms"] = median(processor[1]);
+    state.counters["added_cpu_ms"] = median(added);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -262,6 +338,10 @@ int main(int argc, char** argv) {
     }
     int count = static_cast<int>(arguments.size());
     benchmark::RegisterBenchmark("StartUp/exec_to_first_paint", startUp)
+        ->Iterations(pairs)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("StartUp/beside_200MB_results_file", startUpBesideLargeResultsFile)
         ->Iterations(pairs)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);

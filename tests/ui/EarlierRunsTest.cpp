@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "log/RecordFile.h"
+#include "log/RecordReader.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/ui/Forms.h"
 #include "ui/Unit1.h"
@@ -127,6 +128,20 @@ protected:
 };
 
 TEST_F(NoEarlierRuns, AFileWithoutRecordsLeavesTheListAsItWas) {
+    EXPECT_EQ(items(), kProcessors);
+}
+
+// The window reads only the file's last kTailBytes as it starts, so that no file, however long,
+// holds it up: a run that lies before them is not listed, though the list has room for it.
+class EarlierRunsBeforeTheTail : public EarlierRuns {
+protected:
+    QByteArray contents() const override {
+        return record(QStringLiteral("12/01/26 14:05:09"), 1, 2, 3) +
+               QByteArray(static_cast<qsizetype>(kTailBytes), '\n');
+    }
+};
+
+TEST_F(EarlierRunsBeforeTheTail, ARunBeforeTheFilesLastPartIsNotRead) {
     EXPECT_EQ(items(), kProcessors);
 }
 

@@ -1,10 +1,17 @@
 #include "result/ResultJson.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <new>
+#include <optional>
 #include <stdexcept>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "bench/BenchmarkRun.h"
 #include "common/FileRead.h"
@@ -13,122 +20,7 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-// --- Writing ---
-
-template <typename Value>
-json optional(const std::optional<Value>& value) {
-    return value ? json(*value) : json(nullptr);
-}
-
-// A median of an even count of scores may fall halfway between two; the others stay integers.
-json number(double value) {
-    if (isWhole(value)) return static_cast<std::int64_t>(value);
-    return value;
-}
-
-json interval(const std::optional<std::pair<std::int64_t, std::int64_t>>& bounds) {
-    if (!bounds) return nullptr;
-    return json::array({bounds->first, bounds->second});
-}
-
-json scoreObject(const Scores& scores) {
-    json object = json::object();
-    for (std::size_t i = 0; i < scores.size(); ++i) object[kKernelNames[i].key] = scores[i];
-    return object;
-}
-
-json logEntry(const std::optional<LogOutcome>& log) {
-    const bool written = log && log->written;
-    return {{"written", written},
-            {"code", log && !written ? optional(log->code) : nullptr},
-            {"error", log && !written ? optional(log->error) : nullptr}};
-}
-
-// Both probes or neither: a ratio is only read where the machine has the probe at all.
-json contentionObject(const KernelConditions& c) {
-    if (!c.contentionBefore && !c.contentionAfter) return nullptr;
-    return {{"before", optional(c.contentionBefore)}, {"after", optional(c.contentionAfter)}};
-}
-
-json kernelConditions(const KernelConditions& c) {
-    return {{"cpu_start", optional(c.cpuStart)},
-            {"cpu_end", optional(c.cpuEnd)},
-            {"migrations", optional(c.migrations)},
-            {"throttle_core", optional(c.throttleCore)},
-            {"throttle_package", optional(c.throttlePackage)},
-            {"mhz", optional(c.mhz)},
-            {"scaling_mhz_start", optional(c.scalingMhzStart)},
-            {"scaling_mhz_end", optional(c.scalingMhzEnd)},
-            {"wall_ms", optional(c.wallMs)},
-            {"cpu_time_share", optional(c.cpuTimeShare)},
-            {"run_delay_ms", optional(c.runDelayMs)},
-            {"involuntary_switches", optional(c.involuntarySwitches)},
-            {"steal_ms", optional(c.stealMs)},
-            {"contention", contentionObject(c)}};
-}
-
-json conditionsObject(const std::optional<Conditions>& conditions) {
-    if (!conditions) return nullptr;
-    const Conditions& c = *conditions;
-    json kernels = json::object();
-    for (std::size_t i = 0; i < c.kernels.size(); ++i)
-        kernels[kKernelNames[i].key] = kernelConditions(c.kernels[i]);
-    return {{"virtualization", optional(c.virtualization)},
-            {"clocksource", optional(c.clocksource)},
-            {"boost", optional(c.boost)},
-            {"load_average", optional(c.loadAverage)},
-            {"runnable_others", optional(c.runnableOthers)},
-            {"power", optional(c.power)},
-            {"scheduling",
-             {{"policy", optional(c.scheduling.policy)}, {"nice", optional(c.scheduling.nice)}}},
-            {"kernels", kernels}};
-}
-
-template <typename Values>
-json partialObject(const Values& values) {
-    json object = json::object();
-    for (std::size_t i = 0; i < values.size(); ++i)
-        object[kKernelNames[i].key] = optional(values[i]);
-    return object;
-}
-
-json perCpuArray(const std::vector<CpuRun>& runs) {
-    json array = json::array();
-    for (const CpuRun& run : runs) {
-        json shares = json::object();
-        for (std::size_t i = 0; i < run.shareOfBest.size(); ++i)
-            shares[kKernelNames[i].key] = run.shareOfBest[i];
-        array.push_back({{"cpu", run.cpu},
-                         {"scores", scoreObject(run.scores)},
-                         {"share_of_best", shares},
-                         {"cpu_time_share", optional(run.cpuTimeShare)}});
-    }
-    return array;
-}
-
-json threadsObject(const ThreadsRun& run) {
-    json perThread = json::array();
-    for (const ThreadScores& thread : run.perThread)
-        perThread.push_back({{"cpu", thread.cpu},
-                             {"scores", partialObject(thread.scores)},
-                             {"cpu_time_share", optional(thread.cpuTimeShare)}});
-    return {{"count", run.count},
-            {"k", run.k},
-            {"per_thread", perThread},
-            {"sum", partialObject(run.sum)},
-            {"single", scoreObject(run.single)},
-            {"efficiency", partialObject(run.efficiency)},
-            {"interrupted", run.interrupted}};
-}
-
-json miscountObject(const Miscount& m) {
-    return {{"kernel", m.kernel},
-            {"k", m.k},
-            {"expected", number(m.expected)},
-            {"counted", number(m.counted)}};
-}
-
-// --- Reading ---
+// --- Reading values ---
 
 // Read into std::map's objects, whose nodes stay where they are: an ordered object is a vector
 // that copies every value, recursively, each time it grows, which a deep enough value
@@ -266,282 +158,522 @@ bool asBool(const Field& f) {
     return f.value.get<bool>();
 }
 
-// A field that may be missing or null.
-template <typename Read>
-auto maybe(const Field& parent, const char* key, Read read)
-    -> std::optional<decltype(read(parent[key]))> {
-    if (!parent.has(key)) return std::nullopt;
-    return read(parent[key]);
-}
-
 Field object(const Field& f) {
     if (!f.value.is_object()) f.wrong("объектом");
     return f;
 }
 
-Scores readScores(const Field& f, std::int64_t (*read)(const Field&) = asScore) {
-    object(f);
-    Scores scores{};
-    for (std::size_t i = 0; i < scores.size(); ++i) scores[i] = read(f[kKernelNames[i].key]);
-    return scores;
+// --- The table of fields ---
+
+// Every field of a result is declared once, in the tables below, with what it holds and how it
+// is written and read; toJson, readResult and the shape that the schema's test checks are all
+// made from them, so that none of them can gain a field that the others lack.
+
+// Whether the reader requires a field, takes it where it is present and not null (leaving the
+// value as it was without it), or passes over what the writer derives from other fields.
+enum class Read { required, optional, never };
+
+JsonShape shapeOf(JsonType type) {
+    return {type, false, {}, {}};
 }
 
-std::vector<std::string> readWarnings(const Field& parent) {
-    std::vector<std::string> warnings;
-    if (!parent.has("warnings")) return warnings;
-    const Field list = parent["warnings"];
-    if (!list.value.is_array()) list.wrong("массивом");
-    for (std::size_t i = 0; i < list.value.size(); ++i) warnings.push_back(asText(list[i]));
-    return warnings;
-}
+// How one kind of value is written and read.
+template <typename Value>
+struct Codec {
+    JsonShape shape;
+    std::function<json(const Value&)> write;
+    std::function<Value(const Field&)> read;  // empty where nothing reads the value back
+};
 
-KernelConditions readKernelConditions(const Field& f) {
-    object(f);
-    KernelConditions c;
-    c.cpuStart = maybe(f, "cpu_start", asInt);
-    c.cpuEnd = maybe(f, "cpu_end", asInt);
-    c.migrations = maybe(f, "migrations", asInteger);
-    c.throttleCore = maybe(f, "throttle_core", asInteger);
-    c.throttlePackage = maybe(f, "throttle_package", asInteger);
-    c.mhz = maybe(f, "mhz", asReal);
-    c.scalingMhzStart = maybe(f, "scaling_mhz_start", asReal);
-    c.scalingMhzEnd = maybe(f, "scaling_mhz_end", asReal);
-    // Results written before the kernels' CPU time and the core's probe lack what follows.
-    c.wallMs = maybe(f, "wall_ms", asReal);
-    c.cpuTimeShare = maybe(f, "cpu_time_share", asReal);
-    c.runDelayMs = maybe(f, "run_delay_ms", asReal);
-    c.involuntarySwitches = maybe(f, "involuntary_switches", asInteger);
-    c.stealMs = maybe(f, "steal_ms", asReal);
-    if (f.has("contention")) {
-        const Field contention = object(f["contention"]);
-        c.contentionBefore = maybe(contention, "before", asReal);
-        c.contentionAfter = maybe(contention, "after", asReal);
+// One field of an object, with its owner's value.
+template <typename Owner>
+struct Member {
+    const char* key;
+    JsonShape shape;
+    std::function<json(const Owner&)> write;
+    Read presence = Read::optional;
+    std::function<void(const Field&, Owner&)> read = {};
+    std::function<bool(const Owner&)> writtenIf = {};  // empty: in every object
+    // Fields that came later were read after all the others, in the order they came, and still
+    // are: a document with several faults is refused for the same one as before.
+    int pass = 0;
+
+    Member later(int readPass) const {
+        Member member = *this;
+        member.pass = readPass;
+        return member;
     }
-    return c;
-}
-
-Conditions readConditions(const Field& f) {
-    object(f);
-    Conditions c;
-    c.virtualization = maybe(f, "virtualization", asText);
-    c.clocksource = maybe(f, "clocksource", asText);
-    c.boost = maybe(f, "boost", asBool);
-    c.loadAverage = maybe(f, "load_average", asReal);
-    c.runnableOthers = maybe(f, "runnable_others", asInt);
-    c.power = maybe(f, "power", asText);
-    if (f.has("scheduling")) {
-        const Field s = object(f["scheduling"]);
-        c.scheduling = {maybe(s, "policy", asText), maybe(s, "nice", asInt)};
+    Member onlyIf(std::function<bool(const Owner&)> written) const {
+        Member member = *this;
+        member.writtenIf = std::move(written);
+        return member;
     }
-    if (f.has("kernels")) {
-        const Field kernels = object(f["kernels"]);
-        for (std::size_t i = 0; i < c.kernels.size(); ++i)
-            if (kernels.has(kKernelNames[i].key))
-                c.kernels[i] = readKernelConditions(kernels[kKernelNames[i].key]);
+    // Where the reading of a value depends on the fields read before it.
+    Member readWith(std::function<void(const Field&, Owner&)> reader) const {
+        Member member = *this;
+        member.read = std::move(reader);
+        return member;
     }
-    return c;
-}
+};
 
-std::optional<LogOutcome> readLog(const Field& run) {
-    if (!run.has("log")) return std::nullopt;
-    const Field log = object(run["log"]);
-    LogOutcome outcome{asBool(log["written"]), maybe(log, "code", asText),
-                       maybe(log, "error", asText)};
-    // Written as {"written": false, "code": null, "error": null}: nothing was to be logged.
-    if (!outcome.written && !outcome.code && !outcome.error) return std::nullopt;
-    return outcome;
-}
+template <typename Owner>
+struct Table {
+    std::vector<Member<Owner>> members;
 
-SingleRun readRun(const Field& f) {
-    object(f);
-    SingleRun run;
-    run.k = asWorkload(f["k"]);
-    const bool largest = run.k == BenchmarkRun::kMaxWorkload;
-    const Field elapsed = f["elapsed_seconds"];
-    run.elapsedSeconds =
-        largest && elapsed.value.is_number() && elapsed.value == -1 ? -1 : asSeconds(elapsed);
-    run.scores = readScores(f["scores"], largest ? asScoreAtLargestWorkload : asScore);
-    run.log = readLog(f);
-    if (f.has("conditions")) run.conditions = readConditions(f["conditions"]);
-    run.warnings = readWarnings(f);
-    return run;
-}
-
-// An object with a value or null for each kernel, as read reads it.
-template <typename Read>
-auto readPerKernel(const Field& f, Read read) {
-    object(f);
-    std::array<decltype(maybe(f, "", read)), 3> values;
-    for (std::size_t i = 0; i < values.size(); ++i) values[i] = maybe(f, kKernelNames[i].key, read);
-    return values;
-}
-
-PartialScores readPartialScores(const Field& f) {
-    return readPerKernel(f, asScore);
-}
-
-Ratios readRatios(const Field& f) {
-    return readPerKernel(f, asReal);
-}
-
-std::vector<CpuRun> readPerCpu(const Field& f) {
-    if (!f.value.is_array()) f.wrong("массивом");
-    std::vector<CpuRun> runs;
-    for (std::size_t i = 0; i < f.value.size(); ++i) {
-        const Field entry = object(f[i]);
-        CpuRun run{asInt(entry["cpu"]),
-                   readScores(entry["scores"]),
-                   {},
-                   maybe(entry, "cpu_time_share", asReal)};
-        const Ratios shares = readRatios(entry["share_of_best"]);
-        for (std::size_t k = 0; k < shares.size(); ++k) run.shareOfBest[k] = shares[k].value_or(0);
-        runs.push_back(run);
+    json write(const Owner& owner) const {
+        json object = json::object();
+        for (const Member<Owner>& m : members)
+            if (!m.writtenIf || m.writtenIf(owner)) object[m.key] = m.write(owner);
+        return object;
     }
-    return runs;
+
+    void read(const Field& f, Owner& owner) const {
+        object(f);
+        int lastPass = 0;
+        for (const Member<Owner>& m : members) lastPass = std::max(lastPass, m.pass);
+        for (int pass = 0; pass <= lastPass; ++pass)
+            for (const Member<Owner>& m : members) {
+                if (m.pass != pass || m.presence == Read::never) continue;
+                if (m.presence == Read::required || f.has(m.key)) m.read(f[m.key], owner);
+            }
+    }
+
+    JsonShape shape() const {
+        JsonShape shape = shapeOf(JsonType::object);
+        for (const Member<Owner>& m : members)
+            shape.fields.push_back({m.key, m.shape, !m.writtenIf});
+        return shape;
+    }
+};
+
+template <typename Owner, typename Value>
+Member<Owner> field(const char* key, Value Owner::*member, const Codec<Value>& codec,
+                    Read presence = Read::optional) {
+    return {key, codec.shape,
+            [member, write = codec.write](const Owner& owner) { return write(owner.*member); },
+            presence,
+            [member, read = codec.read](const Field& f, Owner& owner) { owner.*member = read(f); }};
 }
 
-ThreadsRun readThreads(const Field& f) {
-    object(f);
-    ThreadsRun run;
-    run.count = asInt(f["count"]);
-    run.k = asWorkload(f["k"]);
-    const Field perThread = f["per_thread"];
-    if (!perThread.value.is_array()) perThread.wrong("массивом");
-    for (std::size_t i = 0; i < perThread.value.size(); ++i) {
-        const Field entry = object(perThread[i]);
-        run.perThread.push_back({asInt(entry["cpu"]), readPartialScores(entry["scores"]),
-                                 maybe(entry, "cpu_time_share", asReal)});
-    }
-    run.sum = readPartialScores(f["sum"]);
-    run.single = readScores(f["single"]);
-    run.efficiency = readRatios(f["efficiency"]);
-    run.interrupted = maybe(f, "interrupted", asBool).value_or(false);
-    return run;
+// An optional value written only where it is set, never as null.
+template <typename Owner, typename Value>
+Member<Owner> whenSet(const char* key, std::optional<Value> Owner::*member,
+                      const Codec<Value>& codec) {
+    return Member<Owner>{
+        key, codec.shape,
+        [member, write = codec.write](const Owner& owner) { return write(*(owner.*member)); },
+        Read::optional,
+        [member, read = codec.read](const Field& f, Owner& owner) { owner.*member = read(f); }}
+        .onlyIf([member](const Owner& owner) { return (owner.*member).has_value(); });
 }
 
-Miscount readMiscount(const Field& f) {
-    object(f);
-    return {asText(f["kernel"]), asWorkload(f["k"]), asReal(f["expected"]), asReal(f["counted"])};
+// What the writer derives from other fields for whoever reads the JSON; never read back.
+template <typename Owner, typename Value, typename Get>
+Member<Owner> derived(const char* key, const Codec<Value>& codec, Get get) {
+    return {key, codec.shape,
+            [write = codec.write, get](const Owner& owner) { return write(get(owner)); },
+            Read::never};
 }
 
-Result readDocument(const Field& root) {
-    if (!root.value.is_object()) throw ResultError("не результат: документ не объект JSON");
-    // A newer form may mean something else by the same fields: refused rather than misread.
-    if (root.has("schema_version")) {
-        const int schema = asWhole(root["schema_version"], 1, std::numeric_limits<int>::max());
-        if (schema > kResultSchemaVersion)
-            throw ResultError("схема результата версии " + std::to_string(schema) +
-                              " новее, чем знает эта программа (" +
-                              std::to_string(kResultSchemaVersion) + ")");
-    }
-    Result result;
-    result.version = asText(root["version"]);
-    result.valid = maybe(root, "valid", asBool).value_or(true);
-    if (root.has("cpu")) {
-        const Field cpu = object(root["cpu"]);
-        result.cpu = {maybe(cpu, "model", asText), maybe(cpu, "governor", asText),
-                      maybe(cpu, "logical", asInt), maybe(cpu, "smt", asBool)};
-    }
-    if (root.has("conditions")) result.conditions = readConditions(root["conditions"]);
-    result.warnings = readWarnings(root);
-    const Field reference = object(root["reference"]);
-    result.reference = {asText(reference["name"]), readScores(reference["scores"])};
-    if (root.has("log")) result.logPath = maybe(object(root["log"]), "path", asText);
-    const Field runs = root["runs"];
-    if (!runs.value.is_array() || runs.value.empty()) runs.wrong("непустым массивом");
-    for (std::size_t i = 0; i < runs.value.size(); ++i) result.runs.push_back(readRun(runs[i]));
-    if (root.has("host")) {
-        const Field host = object(root["host"]);
-        result.host = Host{maybe(host, "hostname", asText), maybe(host, "id", asText),
-                           maybe(host, "kernel", asText), maybe(host, "os", asText)};
-    }
-    result.timestamp = maybe(root, "timestamp", asText);
-    if (root.has("miscount")) result.miscount = readMiscount(root["miscount"]);
-    if (root.has("per_cpu")) result.perCpu = readPerCpu(root["per_cpu"]);
-    if (root.has("threads")) result.threads = readThreads(root["threads"]);
-    return result;
+// Fields of the owner itself, gathered in an object of their own; null where nullWhen says.
+template <typename Owner>
+Member<Owner> group(const char* key, const Table<Owner>& table, Read presence,
+                    std::type_identity_t<std::function<bool(const Owner&)>> nullWhen = {}) {
+    JsonShape shape = table.shape();
+    shape.nullable = static_cast<bool>(nullWhen);
+    return {key, shape,
+            [&table, nullWhen](const Owner& owner) {
+                return nullWhen && nullWhen(owner) ? json(nullptr) : table.write(owner);
+            },
+            presence, [&table](const Field& f, Owner& owner) { table.read(f, owner); }};
+}
+
+// --- Kinds of values ---
+
+template <typename Value>
+Codec<Value> plain(JsonType type, Value (*read)(const Field&)) {
+    return {shapeOf(type), [](const Value& value) { return json(value); }, read};
+}
+
+Codec<std::string> text() {
+    return plain(JsonType::string, asText);
+}
+
+Codec<bool> flag() {
+    return plain(JsonType::boolean, asBool);
+}
+
+Codec<double> real() {
+    return plain(JsonType::number, asReal);
+}
+
+// A median of an even count of scores may fall halfway between two; the others stay integers.
+json number(double value) {
+    if (isWhole(value)) return static_cast<std::int64_t>(value);
+    return value;
+}
+
+Codec<double> wholeWherePossible() {
+    return {shapeOf(JsonType::number), number, asReal};
+}
+
+template <typename Value>
+Codec<std::optional<Value>> nullable(const Codec<Value>& codec) {
+    JsonShape shape = codec.shape;
+    shape.nullable = true;
+    return {shape,
+            [write = codec.write](const std::optional<Value>& value) {
+                return value ? write(*value) : json(nullptr);
+            },
+            [read = codec.read](const Field& f) -> std::optional<Value> {
+                if (f.value.is_null()) return std::nullopt;
+                return read(f);
+            }};
+}
+
+template <typename Value>
+Codec<Value> objectOf(const Table<Value>& table) {
+    return {table.shape(), [&table](const Value& value) { return table.write(value); },
+            [&table](const Field& f) {
+                Value value{};
+                table.read(f, value);
+                return value;
+            }};
+}
+
+template <typename Value>
+Codec<std::vector<Value>> listOf(const Codec<Value>& item, const char* expected = "массивом",
+                                 bool nonEmpty = false) {
+    return {{JsonType::array, false, {}, {item.shape}},
+            [write = item.write](const std::vector<Value>& values) {
+                json array = json::array();
+                for (const Value& value : values) array.push_back(write(value));
+                return array;
+            },
+            [read = item.read, expected, nonEmpty](const Field& f) {
+                if (!f.value.is_array() || (nonEmpty && f.value.empty())) f.wrong(expected);
+                std::vector<Value> values;
+                for (std::size_t i = 0; i < f.value.size(); ++i) values.push_back(read(f[i]));
+                return values;
+            }};
+}
+
+// An object with a value for each kernel, under the kernels' keys.
+template <typename Value>
+Codec<std::array<Value, 3>> perKernel(const Codec<Value>& each, Read presence) {
+    JsonShape shape = shapeOf(JsonType::object);
+    for (const KernelNames& kernel : kKernelNames) shape.fields.push_back({kernel.key, each.shape});
+    return {shape,
+            [write = each.write](const std::array<Value, 3>& values) {
+                json object = json::object();
+                for (std::size_t i = 0; i < values.size(); ++i)
+                    object[kKernelNames[i].key] = write(values[i]);
+                return object;
+            },
+            [read = each.read, presence](const Field& f) {
+                object(f);
+                std::array<Value, 3> values{};
+                for (std::size_t i = 0; i < values.size(); ++i)
+                    if (const char* key = kKernelNames[i].key;
+                        presence == Read::required || f.has(key))
+                        values[i] = read(f[key]);
+                return values;
+            }};
+}
+
+Codec<Scores> scores(std::int64_t (*read)(const Field&) = asScore) {
+    return perKernel(plain(JsonType::integer, read), Read::required);
+}
+
+// --- The fields of a result ---
+
+const Table<Cpu>& cpuFields() {
+    static const Table<Cpu> table{{
+        field("model", &Cpu::model, nullable(text())),
+        field("governor", &Cpu::governor, nullable(text())),
+        field("logical", &Cpu::logical, nullable(plain(JsonType::integer, asInt))),
+        field("smt", &Cpu::smt, nullable(flag())),
+    }};
+    return table;
+}
+
+const Table<KernelConditions>& kernelConditionsFields() {
+    using K = KernelConditions;
+    static const auto integer = nullable(plain(JsonType::integer, asInt));
+    static const auto count = nullable(plain(JsonType::integer, asInteger));
+    static const auto figure = nullable(real());
+    static const Table<K> contention{{
+        field("before", &K::contentionBefore, figure),
+        field("after", &K::contentionAfter, figure),
+    }};
+    static const Table<K> table{{
+        field("cpu_start", &K::cpuStart, integer),
+        field("cpu_end", &K::cpuEnd, integer),
+        field("migrations", &K::migrations, count),
+        field("throttle_core", &K::throttleCore, count),
+        field("throttle_package", &K::throttlePackage, count),
+        field("mhz", &K::mhz, figure),
+        field("scaling_mhz_start", &K::scalingMhzStart, figure),
+        field("scaling_mhz_end", &K::scalingMhzEnd, figure),
+        // Results written before the kernels' CPU time and the core's probe lack what follows.
+        field("wall_ms", &K::wallMs, figure),
+        field("cpu_time_share", &K::cpuTimeShare, figure),
+        field("run_delay_ms", &K::runDelayMs, figure),
+        field("involuntary_switches", &K::involuntarySwitches, count),
+        field("steal_ms", &K::stealMs, figure),
+        // Both probes or neither: a ratio is only read where the machine has the probe at all.
+        group("contention", contention, Read::optional,
+              [](const K& k) { return !k.contentionBefore && !k.contentionAfter; }),
+    }};
+    return table;
+}
+
+const Table<Conditions>& conditionsFields() {
+    static const Table<Scheduling> scheduling{{
+        field("policy", &Scheduling::policy, nullable(text())),
+        field("nice", &Scheduling::nice, nullable(plain(JsonType::integer, asInt))),
+    }};
+    static const Table<Conditions> table{{
+        field("virtualization", &Conditions::virtualization, nullable(text())),
+        field("clocksource", &Conditions::clocksource, nullable(text())),
+        field("boost", &Conditions::boost, nullable(flag())),
+        field("load_average", &Conditions::loadAverage, nullable(real())),
+        field("runnable_others", &Conditions::runnableOthers,
+              nullable(plain(JsonType::integer, asInt))),
+        field("power", &Conditions::power, nullable(text())),
+        field("scheduling", &Conditions::scheduling, objectOf(scheduling)),
+        field("kernels", &Conditions::kernels,
+              perKernel(objectOf(kernelConditionsFields()), Read::optional)),
+    }};
+    return table;
+}
+
+// A run's record as the JSON gives it: its failure's reason only where it failed.
+LogOutcome shownLog(const std::optional<LogOutcome>& log) {
+    if (log && !log->written) return *log;
+    LogOutcome shown;
+    shown.written = log.has_value();
+    return shown;
+}
+
+Codec<std::optional<LogOutcome>> runLog() {
+    static const Table<LogOutcome> table{{
+        field("written", &LogOutcome::written, flag(), Read::required),
+        field("code", &LogOutcome::code, nullable(text())),
+        field("error", &LogOutcome::error, nullable(text())),
+    }};
+    return {table.shape(),
+            [](const std::optional<LogOutcome>& log) { return table.write(shownLog(log)); },
+            [](const Field& f) -> std::optional<LogOutcome> {
+                LogOutcome outcome;
+                table.read(f, outcome);
+                // Written as {"written": false, "code": null, "error": null}: nothing was to be
+                // logged.
+                if (!outcome.written && !outcome.code && !outcome.error) return std::nullopt;
+                return outcome;
+            }};
+}
+
+Codec<int> workload() {
+    return plain(JsonType::integer, asWorkload);
+}
+
+const Table<SingleRun>& runFields() {
+    static const Table<SingleRun> table{{
+        field("k", &SingleRun::k, workload(), Read::required),
+        field("elapsed_seconds", &SingleRun::elapsedSeconds, real(), Read::required)
+            .readWith([](const Field& f, SingleRun& run) {
+                const bool largest = run.k == BenchmarkRun::kMaxWorkload;
+                run.elapsedSeconds =
+                    largest && f.value.is_number() && f.value == -1 ? -1 : asSeconds(f);
+            }),
+        field("scores", &SingleRun::scores, scores(), Read::required)
+            .readWith([](const Field& f, SingleRun& run) {
+                static const Codec<Scores> any = scores(asScoreAtLargestWorkload);
+                static const Codec<Scores> positive = scores();
+                run.scores = (run.k == BenchmarkRun::kMaxWorkload ? any : positive).read(f);
+            }),
+        field("log", &SingleRun::log, runLog()),
+        whenSet("conditions", &SingleRun::conditions, objectOf(conditionsFields())),
+        field("warnings", &SingleRun::warnings, listOf(text())).onlyIf([](const SingleRun& run) {
+            return run.conditions.has_value();
+        }),
+    }};
+    return table;
+}
+
+const Table<Reference>& referenceFields() {
+    static const Table<Reference> table{{
+        field("name", &Reference::name, text(), Read::required),
+        field("scores", &Reference::scores, scores(), Read::required),
+    }};
+    return table;
+}
+
+const Table<Host>& hostFields() {
+    static const Table<Host> table{{
+        field("hostname", &Host::hostname, nullable(text())),
+        field("id", &Host::id, nullable(text())),
+        field("kernel", &Host::kernel, nullable(text())),
+        field("os", &Host::os, nullable(text())),
+    }};
+    return table;
+}
+
+// How the scores of the runs spread, which the writer derives from them.
+const Table<ScoreSummary>& spreadFields() {
+    static const Codec<std::pair<std::int64_t, std::int64_t>> interval{
+        {JsonType::array, false, {}, {shapeOf(JsonType::integer)}},
+        [](const std::pair<std::int64_t, std::int64_t>& bounds) {
+            return json::array({bounds.first, bounds.second});
+        },
+        {}};
+    static const auto whole = plain(JsonType::integer, asInteger);
+    static const Table<ScoreSummary> table{{
+        field("median", &ScoreSummary::median, wholeWherePossible(), Read::never),
+        field("minimum", &ScoreSummary::minimum, whole, Read::never),
+        field("maximum", &ScoreSummary::maximum, whole, Read::never),
+        field("coefficient_of_variation", &ScoreSummary::variation, nullable(real()), Read::never),
+        field("confidence_interval_95", &ScoreSummary::confidence95, nullable(interval),
+              Read::never),
+    }};
+    return table;
+}
+
+const Table<Miscount>& miscountFields() {
+    static const Table<Miscount> table{{
+        field("kernel", &Miscount::kernel, text(), Read::required),
+        field("k", &Miscount::k, workload(), Read::required),
+        field("expected", &Miscount::expected, wholeWherePossible(), Read::required),
+        field("counted", &Miscount::counted, wholeWherePossible(), Read::required),
+    }};
+    return table;
+}
+
+const Table<CpuRun>& cpuRunFields() {
+    static const Table<CpuRun> table{{
+        field("cpu", &CpuRun::cpu, plain(JsonType::integer, asInt), Read::required),
+        field("scores", &CpuRun::scores, scores(), Read::required),
+        field("share_of_best", &CpuRun::shareOfBest, perKernel(real(), Read::optional),
+              Read::required)
+            .later(1),
+        field("cpu_time_share", &CpuRun::cpuTimeShare, nullable(real())),
+    }};
+    return table;
+}
+
+const Table<ThreadsRun>& threadsFields() {
+    static const auto partialScores =
+        perKernel(nullable(plain(JsonType::integer, asScore)), Read::optional);
+    static const auto ratios = perKernel(nullable(real()), Read::optional);
+    static const Table<ThreadScores> thread{{
+        field("cpu", &ThreadScores::cpu, plain(JsonType::integer, asInt), Read::required),
+        field("scores", &ThreadScores::scores, partialScores, Read::required),
+        field("cpu_time_share", &ThreadScores::cpuTimeShare, nullable(real())),
+    }};
+    static const Table<ThreadsRun> table{{
+        field("count", &ThreadsRun::count, plain(JsonType::integer, asInt), Read::required),
+        field("k", &ThreadsRun::k, workload(), Read::required),
+        field("per_thread", &ThreadsRun::perThread, listOf(objectOf(thread)), Read::required),
+        field("sum", &ThreadsRun::sum, partialScores, Read::required),
+        field("single", &ThreadsRun::single, scores(), Read::required),
+        field("efficiency", &ThreadsRun::efficiency, ratios, Read::required),
+        field("interrupted", &ThreadsRun::interrupted, flag()),
+    }};
+    return table;
+}
+
+// The results file's answer for the whole result: the first run's failure, else the last run's.
+LogOutcome resultLog(const Result& result) {
+    for (const SingleRun& run : result.runs)
+        if (run.log && !run.log->written) return shownLog(run.log);
+    return shownLog(result.runs.empty() ? std::nullopt : result.runs.back().log);
+}
+
+// Only a result that is not valid may have no run: its kernel miscounted in the first.
+std::optional<RunsSummary> spread(const Result& result) {
+    if (result.runs.empty()) return std::nullopt;
+    return summarizeRuns(result);
+}
+
+const Table<Result>& resultFields() {
+    using R = Result;
+    static const Table<R> tool{{
+        derived<R>("name", text(), [](const R&) { return std::string("quorvel-cli"); }),
+        derived<R>("version", text(), [](const R& r) { return r.version; }),
+    }};
+    static const Table<R> log{{
+        derived<R>("written", flag(), [](const R& r) { return resultLog(r).written; }),
+        field("path", &R::logPath, nullable(text())),
+        derived<R>("code", nullable(text()), [](const R& r) { return resultLog(r).code; }),
+        derived<R>("error", nullable(text()), [](const R& r) { return resultLog(r).error; }),
+    }};
+    static const auto medians = nullable(perKernel(wholeWherePossible(), Read::never));
+    static const auto summary = nullable(perKernel(objectOf(spreadFields()), Read::never));
+    static const Table<R> table{{
+        Member<R>{"schema_version", shapeOf(JsonType::integer),
+                  [](const R&) { return json(kResultSchemaVersion); }, Read::optional,
+                  // A newer form may mean something else by the same fields: refused rather
+                  // than misread.
+                  [](const Field& f, R&) {
+                      const int schema = asWhole(f, 1, std::numeric_limits<int>::max());
+                      if (schema > kResultSchemaVersion)
+                          throw ResultError("схема результата версии " + std::to_string(schema) +
+                                            " новее, чем знает эта программа (" +
+                                            std::to_string(kResultSchemaVersion) + ")");
+                  }},
+        group("tool", tool, Read::never),
+        field("timestamp", &R::timestamp, nullable(text())).later(2),
+        field("host", &R::host, nullable(objectOf(hostFields()))).later(1),
+        field("version", &R::version, text(), Read::required),
+        field("valid", &R::valid, flag()),
+        field("cpu", &R::cpu, objectOf(cpuFields())),
+        field("conditions", &R::conditions, nullable(objectOf(conditionsFields()))),
+        field("warnings", &R::warnings, listOf(text())),
+        // The last run's k, and the runs' medians: a median of an even count may be halfway
+        // between two scores.
+        derived<R>("k", nullable(workload()),
+                   [](const R& r) {
+                       return r.runs.empty() ? std::nullopt : std::optional(r.runs.back().k);
+                   }),
+        derived<R>("elapsed_seconds", nullable(real()),
+                   [](const R& r) {
+                       const auto s = spread(r);
+                       return s ? std::optional(s->medianSeconds) : std::nullopt;
+                   }),
+        derived<R>(
+            "scores", medians,
+            [](const R& r) -> std::optional<std::array<double, 3>> {
+                const auto s = spread(r);
+                if (!s) return std::nullopt;
+                return std::array{s->scores[0].median, s->scores[1].median, s->scores[2].median};
+            }),
+        field("reference", &R::reference, objectOf(referenceFields()), Read::required),
+        // Whether every record was written, and the first failure's reason.
+        group("log", log, Read::optional),
+        field("runs", &R::runs, listOf(objectOf(runFields()), "непустым массивом", true),
+              Read::required),
+        // The spread of each score.
+        derived<R>("summary", summary,
+                   [](const R& r) {
+                       const auto s = spread(r);
+                       return s ? std::optional(s->scores) : std::nullopt;
+                   }),
+        whenSet("miscount", &R::miscount, objectOf(miscountFields())).later(3),
+        whenSet("per_cpu", &R::perCpu, listOf(objectOf(cpuRunFields()))).later(3),
+        whenSet("threads", &R::threads, objectOf(threadsFields())).later(3),
+    }};
+    return table;
 }
 
 }  // namespace
 
 json toJson(const Result& result) {
-    json runs = json::array();
-    const SingleRun* failedLog = nullptr;
-    for (const SingleRun& run : result.runs) {
-        json entry = {{"k", run.k},
-                      {"elapsed_seconds", run.elapsedSeconds},
-                      {"scores", scoreObject(run.scores)},
-                      {"log", logEntry(run.log)}};
-        if (run.conditions) {
-            entry["conditions"] = conditionsObject(run.conditions);
-            entry["warnings"] = run.warnings;
-        }
-        runs.push_back(entry);
-        if (failedLog == nullptr && run.log && !run.log->written) failedLog = &run;
-    }
+    return resultFields().write(result);
+}
 
-    // Only a result that is not valid may have no run: its kernel miscounted in the first.
-    json medians = nullptr;
-    json summary = nullptr;
-    json medianSeconds = nullptr;
-    if (!result.runs.empty()) {
-        const RunsSummary spread = summarizeRuns(result);
-        medians = json::object();
-        summary = json::object();
-        medianSeconds = spread.medianSeconds;
-        for (std::size_t i = 0; i < spread.scores.size(); ++i) {
-            const ScoreSummary& s = spread.scores[i];
-            medians[kKernelNames[i].key] = number(s.median);
-            summary[kKernelNames[i].key] = {{"median", number(s.median)},
-                                            {"minimum", s.minimum},
-                                            {"maximum", s.maximum},
-                                            {"coefficient_of_variation", optional(s.variation)},
-                                            {"confidence_interval_95", interval(s.confidence95)}};
-        }
-    }
-
-    const json lastLog = logEntry(failedLog != nullptr  ? failedLog->log
-                                  : result.runs.empty() ? std::nullopt
-                                                        : result.runs.back().log);
-    const json log = {{"written", lastLog["written"]},
-                      {"path", optional(result.logPath)},
-                      {"code", lastLog["code"]},
-                      {"error", lastLog["error"]}};
-
-    json host = nullptr;
-    if (result.host)
-        host = {{"hostname", optional(result.host->hostname)},
-                {"id", optional(result.host->id)},
-                {"kernel", optional(result.host->kernel)},
-                {"os", optional(result.host->os)}};
-
-    json document = {
-        {"schema_version", kResultSchemaVersion},
-        {"tool", {{"name", "quorvel-cli"}, {"version", result.version}}},
-        {"timestamp", optional(result.timestamp)},
-        {"host", host},
-        {"version", result.version},
-        {"valid", result.valid},
-        {"cpu",
-         {{"model", optional(result.cpu.model)},
-          {"governor", optional(result.cpu.governor)},
-          {"logical", optional(result.cpu.logical)},
-          {"smt", optional(result.cpu.smt)}}},
-        {"conditions", conditionsObject(result.conditions)},
-        {"warnings", result.warnings},
-        {"k", result.runs.empty() ? json(nullptr) : json(result.runs.back().k)},
-        {"elapsed_seconds", medianSeconds},
-        {"scores", medians},
-        {"reference",
-         {{"name", result.reference.name}, {"scores", scoreObject(result.reference.scores)}}},
-        {"log", log},
-        {"runs", runs},
-        {"summary", summary},
-    };
-    if (result.miscount) document["miscount"] = miscountObject(*result.miscount);
-    if (result.perCpu) document["per_cpu"] = perCpuArray(*result.perCpu);
-    if (result.threads) document["threads"] = threadsObject(*result.threads);
-    return document;
+JsonShape resultJsonShape() {
+    return resultFields().shape();
 }
 
 Result readResult(std::string_view text) {
@@ -552,7 +684,11 @@ Result readResult(std::string_view text) {
             throw ResultError("не результат: вложенность глубже " +
                               std::to_string(kDeepestNesting));
         const ReadJson document = ReadJson::parse(text);
-        return readDocument({document, ""});
+        const Field root{document, ""};
+        if (!root.value.is_object()) throw ResultError("не результат: документ не объект JSON");
+        Result result;
+        resultFields().read(root, result);
+        return result;
     } catch (const json::parse_error& error) {
         throw ResultError("не JSON: ошибка разбора в байте " + std::to_string(error.byte));
     } catch (const json::out_of_range&) {

@@ -3,21 +3,35 @@
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "result/Result.h"
 
-// The JSON form of a result, as `quorvel-cli --json` prints it (docs/result.schema.json):
-//   "schema_version", "tool" (name and version), "timestamp", "host";
-//   "version", "valid", "cpu", "conditions", "warnings";
-//   "k" (the last run's), "elapsed_seconds" and "scores" (the runs' medians; a median of an
-//   even count may be halfway between two scores);
-//   "reference", "log" (whether every record was written, and the first failure's reason),
-//   "runs" (each run, with its own conditions and warnings), "summary" (the spread of each
-//   score). A value that is unknown is null.
+// The JSON form of a result, as `quorvel-cli --json` prints it: the fields that
+// docs/result.schema.json describes, in the order of the one table in ResultJson.cpp that
+// declares each of them. A value that is unknown is null.
 nlohmann::ordered_json toJson(const Result& result);
+
+// What the JSON of a result holds, as the one table of its fields that toJson and readResult
+// are made from declares it: what a test holds docs/result.schema.json to.
+enum class JsonType { boolean, integer, number, string, object, array };
+struct JsonShapeField;
+struct JsonShape {
+    JsonType type;
+    bool nullable = false;               // written as null where the value is unknown
+    std::vector<JsonShapeField> fields;  // of an object
+    std::vector<JsonShape> items;        // of an array: its items' one shape
+};
+struct JsonShapeField {
+    std::string key;
+    JsonShape shape;
+    bool always = true;  // in every object of its kind; otherwise only where it applies
+};
+JsonShape resultJsonShape();
 
 // Why a text or a file is not a result; what() is one Russian line naming the fault, without
 // the file's name.

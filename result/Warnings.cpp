@@ -97,40 +97,68 @@ std::optional<double> largestContention(const Conditions& c) {
         std::greater<>());
 }
 
+namespace warning {
+
+bool cpuShared(const Cpu&, const Conditions& c) {
+    const auto share = lowestShareWithoutSteal(c), delay = largestRunDelayShare(c);
+    return (share && *share < kCpuShareMinimum) || (delay && *delay > kRunDelayShareMaximum);
+}
+
+bool cpuStolen(const Cpu&, const Conditions& c) {
+    const auto steal = largestSteal(c);
+    return steal && steal->share > kStealShareMaximum;
+}
+
+bool coreContended(const Cpu&, const Conditions& c) {
+    const auto contention = largestContention(c);
+    return contention && *contention > 1 + kContentionTolerance;
+}
+
+bool governor(const Cpu& cpu, const Conditions&) {
+    return cpu.governor && *cpu.governor != "performance";
+}
+
+bool frequencyLow(const Cpu&, const Conditions& c) {
+    const auto range = kernelFrequencies(c);
+    return range && range->lowest < (1 - kFrequencyTolerance) * range->highest;
+}
+
+bool frequencyChanged(const Cpu&, const Conditions& c) {
+    const auto change = largestScalingChange(c);
+    return change && *change > kFrequencyTolerance;
+}
+
+bool throttled(const Cpu&, const Conditions& c) {
+    return std::any_of(c.kernels.begin(), c.kernels.end(), [](const KernelConditions& k) {
+        return k.throttleCore.value_or(0) > 0 || k.throttlePackage.value_or(0) > 0;
+    });
+}
+
+bool migrated(const Cpu&, const Conditions& c) {
+    return std::any_of(c.kernels.begin(), c.kernels.end(), [](const KernelConditions& k) {
+        return k.migrations.value_or(0) > 0 || (k.cpuStart && k.cpuEnd && *k.cpuStart != *k.cpuEnd);
+    });
+}
+
+bool battery(const Cpu&, const Conditions& c) {
+    return c.power == "battery";
+}
+
+bool virtualMachine(const Cpu&, const Conditions& c) {
+    return c.virtualization.has_value();
+}
+
+bool priorityNotRaised(const Cpu&, const Conditions& c) {
+    return (c.scheduling.policy && *c.scheduling.policy != kWantedPolicy) ||
+           (c.scheduling.nice && *c.scheduling.nice > kWantedNice);
+}
+
+}  // namespace warning
+
 std::vector<std::string> warningsFor(const Cpu& cpu, const Conditions& c) {
     std::vector<std::string> found;
-    if (cpuBusy(cpu, c)) found.push_back(warning::kCpuBusy);
-    if (const auto share = lowestShareWithoutSteal(c), delay = largestRunDelayShare(c);
-        (share && *share < kCpuShareMinimum) || (delay && *delay > kRunDelayShareMaximum))
-        found.push_back(warning::kCpuShared);
-    if (const auto steal = largestSteal(c); steal && steal->share > kStealShareMaximum)
-        found.push_back(warning::kCpuStolen);
-    if (const auto contention = largestContention(c);
-        contention && *contention > 1 + kContentionTolerance)
-        found.push_back(warning::kCoreContended);
-    if (cpu.governor && *cpu.governor != "performance") found.push_back(warning::kGovernor);
-    if (const auto range = kernelFrequencies(c);
-        range && range->lowest < (1 - kFrequencyTolerance) * range->highest)
-        found.push_back(warning::kFrequencyLow);
-    if (const auto change = largestScalingChange(c); change && *change > kFrequencyTolerance)
-        found.push_back(warning::kFrequencyChanged);
-    const auto any = [&](auto predicate) {
-        return std::any_of(c.kernels.begin(), c.kernels.end(), predicate);
-    };
-    if (any([](const KernelConditions& k) {
-            return k.throttleCore.value_or(0) > 0 || k.throttlePackage.value_or(0) > 0;
-        }))
-        found.push_back(warning::kThrottled);
-    if (any([](const KernelConditions& k) {
-            return k.migrations.value_or(0) > 0 ||
-                   (k.cpuStart && k.cpuEnd && *k.cpuStart != *k.cpuEnd);
-        }))
-        found.push_back(warning::kMigrated);
-    if (c.power == "battery") found.push_back(warning::kBattery);
-    if (c.virtualization) found.push_back(warning::kVirtualMachine);
-    if ((c.scheduling.policy && *c.scheduling.policy != kWantedPolicy) ||
-        (c.scheduling.nice && *c.scheduling.nice > kWantedNice))
-        found.push_back(warning::kPriorityNotRaised);
+    for (const WarningKind& kind : kWarningKinds)
+        if (kind.found && kind.found(cpu, c)) found.push_back(kind.id);
     return found;
 }
 

@@ -75,7 +75,47 @@ std::optional<Steal> largestSteal(const Conditions& conditions);
 // The largest of the probes next to the kernels, each over the best probe.
 std::optional<double> largestContention(const Conditions& conditions);
 
-// The identifiers above that apply to one run, in the order listed there.
+// Whether one run's conditions call for a warning, each by its thresholds above.
+using WarningCheck = bool (*)(const Cpu& cpu, const Conditions& conditions);
+namespace warning {
+bool cpuShared(const Cpu& cpu, const Conditions& conditions);
+bool cpuStolen(const Cpu& cpu, const Conditions& conditions);
+bool coreContended(const Cpu& cpu, const Conditions& conditions);
+bool governor(const Cpu& cpu, const Conditions& conditions);
+bool frequencyLow(const Cpu& cpu, const Conditions& conditions);
+bool frequencyChanged(const Cpu& cpu, const Conditions& conditions);
+bool throttled(const Cpu& cpu, const Conditions& conditions);
+bool migrated(const Cpu& cpu, const Conditions& conditions);
+bool battery(const Cpu& cpu, const Conditions& conditions);
+bool virtualMachine(const Cpu& cpu, const Conditions& conditions);
+bool priorityNotRaised(const Cpu& cpu, const Conditions& conditions);
+}  // namespace warning
+
+struct WarningKind {
+    const char* id;
+    WarningCheck found;  // none for a warning of the whole result rather than of one run
+};
+
+// Every warning, in the order that a result lists them and every list of them follows: a
+// result's lines, the fleet's legend. Each has its name and line in the table of
+// cli/formats/WarningLines.cpp, which the compiler holds to this one, row by row.
+inline constexpr WarningKind kWarningKinds[] = {
+    {warning::kCpuBusy, cpuBusy},
+    {warning::kCpuShared, warning::cpuShared},
+    {warning::kCpuStolen, warning::cpuStolen},
+    {warning::kCoreContended, warning::coreContended},
+    {warning::kGovernor, warning::governor},
+    {warning::kFrequencyLow, warning::frequencyLow},
+    {warning::kFrequencyChanged, warning::frequencyChanged},
+    {warning::kThrottled, warning::throttled},
+    {warning::kMigrated, warning::migrated},
+    {warning::kBattery, warning::battery},
+    {warning::kVirtualMachine, warning::virtualMachine},
+    {warning::kPriorityNotRaised, warning::priorityNotRaised},
+    {warning::kWarmUp, nullptr},  // firstRunSlow
+};
+
+// The identifiers that apply to one run, in the order of kWarningKinds.
 std::vector<std::string> warningsFor(const Cpu& cpu, const Conditions& conditions);
 
 // Adds each of a run's warnings to the whole result's list unless it is there already.

@@ -10,33 +10,7 @@
 
 namespace {
 
-struct WarningName {
-    const char* id;
-    const char* name;
-};
-
-// In the order of result/Warnings.h, which is the order a legend of them follows.
-constexpr WarningName kWarningNames[] = {
-    {warning::kCpuBusy, "процессор делили другие задачи"},
-    {warning::kCpuShared, "ЦП теста делила другая задача"},
-    {warning::kCpuStolen, "гипервизор отнимал время у теста"},
-    {warning::kCoreContended, "ядро теста делил кто-то ещё"},
-    {warning::kGovernor, "регулятор частоты"},
-    {warning::kFrequencyLow, "частота одного теста ниже других"},
-    {warning::kFrequencyChanged, "частота ЦП менялась во время теста"},
-    {warning::kThrottled, "перегрев"},
-    {warning::kMigrated, "тесты переносились между ЦП"},
-    {warning::kBattery, "питание от батареи"},
-    {warning::kVirtualMachine, "виртуальная машина"},
-    {warning::kPriorityNotRaised, "приоритет не повышен"},
-    {warning::kWarmUp, "разогрев"},
-};
-
-const WarningName* named(std::string_view id) {
-    for (const WarningName& w : kWarningNames)
-        if (id == w.id) return &w;
-    return nullptr;
-}
+using Runs = std::vector<const Conditions*>;
 
 std::string joined(const std::vector<std::string>& texts, const char* before, const char* after) {
     std::string all;
@@ -50,8 +24,8 @@ std::string percent(double share) {
 }
 
 // The runs that have the warning, with their conditions.
-std::vector<const Conditions*> runsWith(const Result& result, const std::string& id) {
-    std::vector<const Conditions*> found;
+Runs runsWith(const Result& result, const std::string& id) {
+    Runs found;
     for (const SingleRun& run : result.runs)
         if (run.conditions &&
             std::find(run.warnings.begin(), run.warnings.end(), id) != run.warnings.end())
@@ -59,7 +33,7 @@ std::vector<const Conditions*> runsWith(const Result& result, const std::string&
     return found;
 }
 
-std::string cpuBusyLine(const Result& r, const std::vector<const Conditions*>& runs) {
+std::string cpuBusyLine(const Result& r, const Runs& runs) {
     int others = 0;
     double load = 0;
     for (const Conditions* c : runs) {
@@ -75,8 +49,7 @@ std::string cpuBusyLine(const Result& r, const std::vector<const Conditions*>& r
 
 // The worst of a figure over the runs that have it.
 template <typename Figure, typename Better>
-std::optional<double> worstOver(const std::vector<const Conditions*>& runs, Figure figure,
-                                Better better) {
+std::optional<double> worstOver(const Runs& runs, Figure figure, Better better) {
     std::optional<double> worst;
     for (const Conditions* c : runs)
         if (const std::optional<double> value = figure(*c);
@@ -85,7 +58,7 @@ std::optional<double> worstOver(const std::vector<const Conditions*>& runs, Figu
     return worst;
 }
 
-std::string cpuSharedLine(const std::vector<const Conditions*>& runs) {
+std::string cpuSharedLine(const Result&, const Runs& runs) {
     const auto share = worstOver(runs, lowestShareWithoutSteal, std::less<>());
     const auto delay = worstOver(runs, largestRunDelayShare, std::greater<>());
     std::string found;
@@ -97,7 +70,7 @@ std::string cpuSharedLine(const std::vector<const Conditions*>& runs) {
            " %; другая задача работала на том же ЦП — закрепите прогон за свободным ЦП: --cpu N)";
 }
 
-std::string cpuStolenLine(const std::vector<const Conditions*>& runs) {
+std::string cpuStolenLine(const Result&, const Runs& runs) {
     Steal worst{0, 0};
     for (const Conditions* c : runs)
         if (const auto steal = largestSteal(*c); steal && steal->share > worst.share)
@@ -109,7 +82,7 @@ std::string cpuStolenLine(const std::vector<const Conditions*>& runs) {
            "прогон позже или попросите выделенные ЦП)";
 }
 
-std::string coreContendedLine(const std::vector<const Conditions*>& runs) {
+std::string coreContendedLine(const Result&, const Runs& runs) {
     const double worst = worstOver(runs, largestContention, std::greater<>()).value_or(1);
     return "замер ядра рядом с тестом шёл на " + percent(worst - 1) +
            " дольше лучшего (порог: " + percent(kContentionTolerance) +
@@ -117,7 +90,7 @@ std::string coreContendedLine(const std::vector<const Conditions*>& runs) {
            "хоста)";
 }
 
-std::string frequencyLowLine(const std::vector<const Conditions*>& runs) {
+std::string frequencyLowLine(const Result&, const Runs& runs) {
     double worst = 1;
     FrequencyRange shown{0, 0};
     for (const Conditions* c : runs)
@@ -131,7 +104,7 @@ std::string frequencyLowLine(const std::vector<const Conditions*>& runs) {
            fixed(shown.highest, 0) + " МГц; порог: " + percent(kFrequencyTolerance) + ")";
 }
 
-std::string frequencyChangedLine(const std::vector<const Conditions*>& runs) {
+std::string frequencyChangedLine(const Result&, const Runs& runs) {
     double largest = 0;
     for (const Conditions* c : runs)
         largest = std::max(largest, largestScalingChange(*c).value_or(0));
@@ -139,7 +112,7 @@ std::string frequencyChangedLine(const std::vector<const Conditions*>& runs) {
            " (порог: " + percent(kFrequencyTolerance) + ")";
 }
 
-std::string throttledLine(const std::vector<const Conditions*>& runs) {
+std::string throttledLine(const Result&, const Runs& runs) {
     std::int64_t core = 0, package = 0;
     for (const Conditions* c : runs)
         for (const KernelConditions& k : c->kernels) {
@@ -150,7 +123,7 @@ std::string throttledLine(const std::vector<const Conditions*>& runs) {
            std::to_string(core) + " раз, процессор " + std::to_string(package) + " раз (порог: 0)";
 }
 
-std::string migratedLine(const std::vector<const Conditions*>& runs) {
+std::string migratedLine(const Result&, const Runs& runs) {
     std::int64_t moves = 0;
     for (const Conditions* c : runs)
         for (const KernelConditions& k : c->kernels)
@@ -161,7 +134,7 @@ std::string migratedLine(const std::vector<const Conditions*>& runs) {
            " раз (порог: 0; закрепить прогон за одним ЦП: taskset -c N quorvel-cli)";
 }
 
-std::string priorityLine(const std::vector<const Conditions*>& runs) {
+std::string priorityLine(const Result&, const Runs& runs) {
     const Scheduling& s = runs.front()->scheduling;
     return warningName(warning::kPriorityNotRaised) + ": " + shownText(s.policy.value_or("?")) +
            ", nice " + (s.nice ? std::to_string(*s.nice) : "?") + " (порог: " + kWantedPolicy +
@@ -169,7 +142,7 @@ std::string priorityLine(const std::vector<const Conditions*>& runs) {
 }
 
 // The kernel whose first score fell furthest behind the others'.
-std::string warmUpLine(const Result& r) {
+std::string warmUpLine(const Result& r, const Runs&) {
     double worst = 0;
     for (std::size_t i = 0; i < kKernelNames.size(); ++i) {
         std::vector<std::int64_t> scores;
@@ -181,53 +154,94 @@ std::string warmUpLine(const Result& r) {
            "; не учитывайте первый прогон или сделайте больше прогонов)";
 }
 
-std::string describe(const Result& r, const std::string& id,
-                     const std::vector<const Conditions*>& runs) {
-    if (id == warning::kCpuBusy) return cpuBusyLine(r, runs);
-    if (id == warning::kCpuShared) return cpuSharedLine(runs);
-    if (id == warning::kCpuStolen) return cpuStolenLine(runs);
-    if (id == warning::kCoreContended) return coreContendedLine(runs);
-    if (id == warning::kGovernor)
-        return warningName(id, {r.cpu.governor.value_or("?")}) + " (порог: только «performance»)";
-    if (id == warning::kFrequencyLow) return frequencyLowLine(runs);
-    if (id == warning::kFrequencyChanged) return frequencyChangedLine(runs);
-    if (id == warning::kThrottled) return throttledLine(runs);
-    if (id == warning::kMigrated) return migratedLine(runs);
-    if (id == warning::kBattery) return warningName(id) + " (порог: только от сети)";
-    if (id == warning::kVirtualMachine)
-        return warningName(id, {runs.front()->virtualization.value_or("?")}) +
-               ": гипервизор может отнимать время у тестов (порог: без гипервизора)";
-    if (id == warning::kPriorityNotRaised) return priorityLine(runs);
-    return warningName(id);
+std::string governorLine(const Result& r, const Runs&) {
+    return warningName(warning::kGovernor, {r.cpu.governor.value_or("?")}) +
+           " (порог: только «performance»)";
+}
+
+std::string batteryLine(const Result&, const Runs&) {
+    return warningName(warning::kBattery) + " (порог: только от сети)";
+}
+
+std::string virtualMachineLine(const Result&, const Runs& runs) {
+    return warningName(warning::kVirtualMachine, {runs.front()->virtualization.value_or("?")}) +
+           ": гипервизор может отнимать время у тестов (порог: без гипервизора)";
+}
+
+// How a warning's name shows what it found.
+enum class Found { notShown, inParentheses, quoted };
+
+struct WarningText {
+    const char* id;
+    const char* name;
+    Found found;
+    // What was found (the worst of the runs that had it) and the threshold it crossed.
+    std::string (*line)(const Result& result, const Runs& runs);
+};
+
+constexpr WarningText kWarningTexts[] = {
+    {warning::kCpuBusy, "процессор делили другие задачи", Found::notShown, cpuBusyLine},
+    {warning::kCpuShared, "ЦП теста делила другая задача", Found::notShown, cpuSharedLine},
+    {warning::kCpuStolen, "гипервизор отнимал время у теста", Found::notShown, cpuStolenLine},
+    {warning::kCoreContended, "ядро теста делил кто-то ещё", Found::notShown, coreContendedLine},
+    {warning::kGovernor, "регулятор частоты", Found::quoted, governorLine},
+    {warning::kFrequencyLow, "частота одного теста ниже других", Found::notShown, frequencyLowLine},
+    {warning::kFrequencyChanged, "частота ЦП менялась во время теста", Found::notShown,
+     frequencyChangedLine},
+    {warning::kThrottled, "перегрев", Found::notShown, throttledLine},
+    {warning::kMigrated, "тесты переносились между ЦП", Found::notShown, migratedLine},
+    {warning::kBattery, "питание от батареи", Found::notShown, batteryLine},
+    {warning::kVirtualMachine, "виртуальная машина", Found::inParentheses, virtualMachineLine},
+    {warning::kPriorityNotRaised, "приоритет не повышен", Found::notShown, priorityLine},
+    {warning::kWarmUp, "разогрев", Found::notShown, warmUpLine},
+};
+
+// Row by row the warnings of result/Warnings.h, whose order a legend follows: a warning added
+// there has no line until it has one here.
+constexpr bool inTheirOrder() {
+    if (std::size(kWarningTexts) != std::size(kWarningKinds)) return false;
+    for (std::size_t i = 0; i < std::size(kWarningTexts); ++i)
+        if (std::string_view(kWarningTexts[i].id) != kWarningKinds[i].id) return false;
+    return true;
+}
+static_assert(inTheirOrder(), "kWarningTexts must list the warnings of kWarningKinds in order");
+
+std::size_t placeOf(std::string_view id) {
+    std::size_t i = 0;
+    while (i < std::size(kWarningTexts) && id != kWarningTexts[i].id) ++i;
+    return i;
 }
 
 }  // namespace
 
 std::string warningName(std::string_view id, const std::vector<std::string>& found) {
-    const WarningName* w = named(id);
-    if (!w) return shownText(id);  // from a newer version of the program
-    std::string name = w->name;
+    const std::size_t place = placeOf(id);
+    if (place == std::size(kWarningTexts)) return shownText(id);  // from a newer version
+    const WarningText& w = kWarningTexts[place];
+    std::string name = w.name;
     if (found.empty()) return name;
-    if (id == warning::kVirtualMachine) return name + " (" + joined(found, "", "") + ")";
-    if (id == warning::kGovernor) return name + ' ' + joined(found, "«", "»");
+    if (w.found == Found::inParentheses) return name + " (" + joined(found, "", "") + ")";
+    if (w.found == Found::quoted) return name + ' ' + joined(found, "«", "»");
     return name;
 }
 
 std::size_t warningOrder(std::string_view id) {
-    const WarningName* w = named(id);
-    return w ? static_cast<std::size_t>(w - std::begin(kWarningNames)) : std::size(kWarningNames);
+    return placeOf(id);
 }
 
 std::vector<std::string> warningLines(const Result& result) {
     std::vector<std::string> lines;
     for (const std::string& id : result.warnings) {
-        if (id == warning::kWarmUp) {
-            lines.push_back("Внимание: " + warmUpLine(result) + ".");
+        const std::size_t place = placeOf(id);
+        const bool known = place < std::size(kWarningTexts);
+        if (known && !kWarningKinds[place].found) {  // of the whole result
+            lines.push_back("Внимание: " + kWarningTexts[place].line(result, {}) + ".");
             continue;
         }
-        const std::vector<const Conditions*> runs = runsWith(result, id);
+        const Runs runs = runsWith(result, id);
         if (runs.empty()) continue;
-        std::string line = "Внимание: " + describe(result, id, runs);
+        std::string line =
+            "Внимание: " + (known ? kWarningTexts[place].line(result, runs) : warningName(id));
         if (result.runs.size() > 1)
             line += " — в " + std::to_string(runs.size()) + " из " +
                     std::to_string(result.runs.size()) + " прогонов";

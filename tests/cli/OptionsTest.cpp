@@ -4,15 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CommandHarness.h"
+
 // The bad command lines are tested on the real program, with their messages and exit status.
 namespace {
 
 ParsedOptions parse(std::vector<std::string> args) {
     args.insert(args.begin(), "quorvel-cli");
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    return parseOptions(static_cast<int>(args.size()), argv.data());
+    CommandLine line(std::move(args));
+    return parseOptions(line.argc(), line.argv());
 }
 
 struct GoodCase {

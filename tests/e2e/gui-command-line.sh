@@ -77,19 +77,10 @@ run_case "chart of no result" 5 -- --chart "$scratch/none.json" "$scratch/none.p
 # A Wayland session's variables left behind in a shell that now reaches an X server: Qt tries
 # Wayland first, gives it up and opens the X display.
 start_xvfb
-mkdir -m 700 "$scratch/runtime"
-start_background env -i PATH=/usr/bin:/bin LC_ALL=C.UTF-8 DISPLAY="$DISPLAY" HOME="$scratch" \
-    XDG_RUNTIME_DIR="$scratch/runtime" WAYLAND_DISPLAY=wayland-gone XDG_SESSION_TYPE=wayland \
-    "$quorvel" >"$scratch/out" 2>"$scratch/err"
-quorvel_pid=$last_pid
-main_window_shown() {
-    process_ended "$quorvel_pid" && fail "quorvel ended early: $(<"$scratch/err")"
-    find_window Quorvel
-}
-wait_for 30 'the window "Quorvel" on X11 after Wayland' main_window_shown
-window_geometry "$window"
-click_at $((X + 272 + 37)) $((Y + 240 + 12))  # "Выход"
+start_quorvel_x11 "$quorvel" WAYLAND_DISPLAY=wayland-gone XDG_SESSION_TYPE=wayland
+click_widget "$main_x" "$main_y" Form1 BitBtn2  # "Выход"
 wait_for_exit "$quorvel_pid" 30 quorvel
-((exit_status == 0)) || fail "after Wayland: status $exit_status: $(<"$scratch/err")"
-[[ ! -s $scratch/err ]] || fail "after Wayland, on X11, the program wrote: $(<"$scratch/err")"
+((exit_status == 0)) || fail "after Wayland: status $exit_status: $(<"$scratch/quorvel.log")"
+[[ ! -s $scratch/quorvel.log ]] ||
+    fail "after Wayland, on X11, the program wrote: $(<"$scratch/quorvel.log")"
 echo "command line: help, version, bad arguments, no display, a quiet --chart and a Wayland socket gone answered"

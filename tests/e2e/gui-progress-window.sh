@@ -14,20 +14,8 @@ source "$(dirname "$0")/lib.sh"
 quorvel=$1
 
 start_xvfb
-mkdir -m 700 "$scratch/runtime" "$scratch/shots"
-cd "$scratch"
-start_background env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" LC_ALL=C.UTF-8 LANG=C.UTF-8 \
-    HOME="$scratch" XDG_RUNTIME_DIR="$scratch/runtime" QT_QPA_PLATFORM=xcb "$quorvel" \
-    >"$scratch/quorvel.log" 2>&1
-quorvel_pid=$last_pid
-program_running() {
-    process_ended "$quorvel_pid" && fail "quorvel ended early: $(<"$scratch/quorvel.log")"
-    return 0
-}
-main_window_shown() { program_running && find_window Quorvel; }
-wait_for 30 'the window "Quorvel"' main_window_shown
-window_geometry "$window"
-main_x=$X main_y=$Y
+mkdir -m 700 "$scratch/shots"
+start_quorvel_x11 "$quorvel" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb
 
 # The progress window, 241 x 57, is centred over the main window, 353 x 273 (no window manager:
 # the frame is the client area).
@@ -47,8 +35,8 @@ capture() {
         count="$band_bytes" status=none
 }
 # The pointer, which the server draws into the framebuffer, goes to the button first.
-start_x=$((main_x + 8 + 40)) start_y=$((main_y + 240 + 12))  # "Начать тест"
-x xdotool mousemove --sync "$start_x" "$start_y"
+widget_place "$main_x" "$main_y" Form1 BitBtn1  # "Начать тест"
+x xdotool mousemove --sync "$widget_x" "$widget_y"
 capture "$scratch/before"
 capture_until_stopped() {
     while [[ ! -e $scratch/stop ]]; do
@@ -63,7 +51,7 @@ background_pids+=("$capturer")
 ((EUID != 0)) || renice -n -10 -p "$capturer" >/dev/null
 
 x xdotool click 1  # where the pointer is already
-record_written() { program_running && [[ -s $scratch/Quorvel.txt ]]; }
+record_written() { quorvel_running && [[ -s $scratch/Quorvel.txt ]]; }
 wait_for 240 'the run to write "Quorvel.txt"' record_written
 touch "$scratch/stop"
 wait "$capturer"
@@ -152,6 +140,6 @@ echo "$shots pictures in $(((previous_time - first_time) / 1000)) ms; the progre
     "painted in $shown, for $((up_time / 1000)) ms, and caught half drawn in $half_drawn;" \
     "$appearances appearances, $distinct different pictures of it"
 
-click_at $((main_x + 272 + 37)) $((main_y + 240 + 12))  # "Выход"
+click_widget "$main_x" "$main_y" Form1 BitBtn2  # "Выход"
 wait_for_exit "$quorvel_pid" 30 quorvel
 ((exit_status == 0)) || fail "quorvel ended with status $exit_status: $(<"$scratch/quorvel.log")"

@@ -24,35 +24,13 @@ while (($#)); do
 done
 
 start_xvfb
-
-# The program runs in the scratch directory, where its "Quorvel.txt" goes, with nothing of the
-# test's environment but the display and a UTF-8 locale that exists (in a missing one Qt would
-# write the Cyrillic titles in a form that xdotool cannot match).
-mkdir -m 700 "$scratch/runtime"
-as_user=()
 if $unprivileged; then
     run_as_test_user "$quorvel"
     quorvel=$program
+    limits=(prlimit --rtprio=0 --nice=0 --)
 fi
-limits=()
-$unprivileged && limits=(prlimit --rtprio=0 --nice=0 --)
-cd "$scratch"
-start_background "${limits[@]}" "${as_user[@]}" env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" \
-    LC_ALL=C.UTF-8 LANG=C.UTF-8 HOME="$scratch" XDG_RUNTIME_DIR="$scratch/runtime" \
-    QT_QPA_PLATFORM=xcb "$quorvel" >"$scratch/quorvel.log" 2>&1
-quorvel_pid=$last_pid
-
-program_running() {
-    process_ended "$quorvel_pid" && fail "quorvel ended early: $(<"$scratch/quorvel.log")"
-    return 0
-}
-main_window_shown() { program_running && find_window Quorvel; }
-
-wait_for 30 'the window "Quorvel"' main_window_shown
-main=$window
-window_geometry "$main"
+start_quorvel_x11 "$quorvel" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb
 [[ ${WIDTH}x$HEIGHT == 353x273 ]] || fail "the main window's client area is ${WIDTH}x$HEIGHT, not 353x273"
-main_x=$X main_y=$Y
 
 # The normal class always (a real-time one would be throttled during a run), at the lowest nice
 # value the program may take.
@@ -66,9 +44,8 @@ elif ((EUID == 0)); then
     ((niceness == -20)) || fail "quorvel runs at nice $niceness as root, not at -20"
 fi
 
-# Buttons are clicked in their middles, at their places in the window's client area.
-click_at $((main_x + 8 + 40)) $((main_y + 240 + 12))  # "Начать тест"
-record_written() { program_running && [[ -s $scratch/Quorvel.txt ]]; }
+click_widget "$main_x" "$main_y" Form1 BitBtn1  # "Начать тест"
+record_written() { quorvel_running && [[ -s $scratch/Quorvel.txt ]]; }
 wait_for 240 'the run to write "Quorvel.txt"' record_written
 
 if [[ -n $screenshot ]]; then
@@ -81,14 +58,14 @@ if [[ -n $screenshot ]]; then
     echo "screenshot: $screenshot"
 fi
 
-click_at $((main_x + 176 + 45)) $((main_y + 240 + 12))  # "О программе"
-about_shown() { program_running && find_window 'О программе'; }
+click_widget "$main_x" "$main_y" Form1 BitBtn3  # "О программе"
+about_shown() { quorvel_running && find_window 'О программе'; }
 wait_for 30 'the window "О программе"' about_shown
 window_geometry "$window"
-click_at $((X + 8 + 232)) $((Y + 280 + 12))  # its "ОК"
+click_widget "$X" "$Y" Form3 BitBtn1  # its "ОК"
 wait_for 30 'the window "О программе" to close' no_window 'О программе'
 
-click_at $((main_x + 272 + 37)) $((main_y + 240 + 12))  # "Выход"
+click_widget "$main_x" "$main_y" Form1 BitBtn2  # "Выход"
 wait_for_exit "$quorvel_pid" 30 quorvel
 ((exit_status == 0)) || fail "quorvel ended with status $exit_status: $(<"$scratch/quorvel.log")"
 

@@ -160,6 +160,88 @@ click_at() {
     x xdotool mousemove --sync "$1" "$2" click 1
 }
 
+# The windows' layouts, from which the tests take the places of the controls they click.
+layouts=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../resources" && pwd)
+
+# widget_place X Y FORM WIDGET: sets $widget_x, $widget_y to the middle of the control WIDGET
+# (BitBtn1, Chart1, ...) of the window FORM (Form1 ... Form4) whose client area begins at X, Y,
+# where the window's layout, resources/UnitN.ui, puts it: a test names a button as the code
+# does, and follows the layout when it changes.
+widget_place() {
+    local middle
+    middle=$(python3 - "$layouts/Unit${3#Form}.ui" "$4" <<'END'
+import sys
+import xml.etree.ElementTree as ElementTree
+
+layout, wanted = sys.argv[1:]
+
+
+# A child's geometry is relative to its parent's; the window's own is its client area.
+def middle(widget, left, top):
+    for child in widget.findall("widget"):
+        rect = child.find("property[@name='geometry']/rect")
+        if rect is None:
+            continue
+        x, y = left + int(rect.findtext("x")), top + int(rect.findtext("y"))
+        if child.get("name") == wanted:
+            return x + int(rect.findtext("width")) // 2, y + int(rect.findtext("height")) // 2
+        found = middle(child, x, y)
+        if found:
+            return found
+    return None
+
+
+found = middle(ElementTree.parse(layout).getroot().find("widget"), 0, 0)
+if not found:
+    sys.exit(f"{layout} has no widget {wanted}")
+print(*found)
+END
+    ) || fail "cannot find $4 of $3 in its layout"
+    read -r widget_x widget_y <<<"$middle"
+    widget_x=$(($1 + widget_x)) widget_y=$(($2 + widget_y))
+}
+
+# click_widget X Y FORM WIDGET: a click in the middle of the control (widget_place).
+click_widget() {
+    widget_place "$@"
+    click_at "$widget_x" "$widget_y"
+}
+
+# The commands that the desktop program is started through: $limits when a test sets it
+# (prlimit, say), then $as_user when run_as_test_user sets it.
+limits=()
+as_user=()
+
+# start_quorvel_x11 PROGRAM [NAME=VALUE...]: the desktop program on the X server of start_xvfb,
+# in the scratch directory, where its "Quorvel.txt" goes, with nothing of the test's environment
+# but the display, a UTF-8 locale that exists (in a missing one Qt would write the Cyrillic
+# titles in a form that xdotool cannot match), a home, a runtime directory of its own and the
+# NAME=VALUEs. $quorvel_pid; its output, both streams, is $scratch/quorvel.log. Returns once its
+# main window is shown: $main, and its client area at $main_x, $main_y (and window_geometry's X,
+# Y, WIDTH, HEIGHT).
+start_quorvel_x11() {
+    local program=$1
+    shift
+    mkdir -m 700 "$scratch/runtime"
+    [[ ${#as_user[@]} -eq 0 ]] || chown nobody:nogroup "$scratch/runtime"
+    cd "$scratch" || fail "cannot enter $scratch"
+    start_background "${limits[@]}" "${as_user[@]}" env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" \
+        LC_ALL=C.UTF-8 HOME="$scratch" XDG_RUNTIME_DIR="$scratch/runtime" "$@" "$program" \
+        >"$scratch/quorvel.log" 2>&1
+    quorvel_pid=$last_pid
+    wait_for 30 'the window "Quorvel"' main_window_shown
+    main=$window
+    window_geometry "$main"
+    main_x=$X main_y=$Y
+}
+
+quorvel_running() {
+    process_ended "$quorvel_pid" && fail "quorvel ended early: $(<"$scratch/quorvel.log")"
+    return 0
+}
+
+main_window_shown() { quorvel_running && find_window Quorvel; }
+
 # check_records FILE COUNT: FILE holds exactly COUNT whole records of the results file:
 # Windows-1251 text, CR LF line ends, five lines each, the scores decimal integers, and the
 # date and time as the C locale, which the tests run in, writes them.

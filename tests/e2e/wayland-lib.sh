@@ -69,18 +69,17 @@ on_wayland() {
     timeout 20 "${as_user[@]}" "${wayland_env[@]}" "$@" || fail "$1 failed or took longer than 20 s: $*"
 }
 
-# start_quorvel: the desktop program in the scratch directory, where its "Quorvel.txt" goes, with
-# nothing of the test's environment but the compositor's: no DISPLAY and no QT_QPA_PLATFORM, so
-# that it comes up on Wayland as in a user's session. Its output is $scratch/quorvel.log.
-start_quorvel() {
+# start_quorvel_wayland: the desktop program in the scratch directory, where its "Quorvel.txt"
+# goes, with nothing of the test's environment but the compositor's: no DISPLAY and no
+# QT_QPA_PLATFORM, so that it comes up on Wayland as in a user's session. $quorvel_pid; its output
+# is $scratch/quorvel.log. Returns once its main window is shown (wait_for_window): its client
+# area at $main_x, $main_y (and wayland_window's $window_id, X, Y, WIDTH, HEIGHT).
+start_quorvel_wayland() {
     cd "$scratch" || fail "cannot enter $scratch"
     start_background "${as_user[@]}" "${wayland_env[@]}" "$program" >"$scratch/quorvel.log" 2>&1
     quorvel_pid=$last_pid
-}
-
-quorvel_running() {
-    process_ended "$quorvel_pid" && fail "quorvel ended early: $(<"$scratch/quorvel.log")"
-    return 0
+    wait_for_window Quorvel
+    main_x=$X main_y=$Y
 }
 
 # wayland_window TITLE: the one visible window titled exactly TITLE, as the compositor shows
@@ -120,6 +119,13 @@ wayland_click() {
     pointer_at "$1" "$2"
     on_wayland swaymsg -q "seat seat0 cursor press $button"
     on_wayland swaymsg -q "seat seat0 cursor release $button"
+}
+
+# wayland_click_widget X Y FORM WIDGET [BUTTON]: a click in the middle of the control, as
+# widget_place finds it, of the window whose client area begins at X, Y.
+wayland_click_widget() {
+    widget_place "$1" "$2" "$3" "$4"
+    wayland_click "$widget_x" "$widget_y" "${5:-button1}"
 }
 
 # press KEY...: the keys one after the other (xkb names: Tab, space, Return, Escape, Down).

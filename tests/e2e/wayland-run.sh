@@ -17,8 +17,7 @@ keyboard=false
 [[ ${2:-} == --keyboard ]] && keyboard=true
 
 start_sway "$quorvel"
-start_quorvel
-wait_for_window Quorvel
+start_quorvel_wayland
 [[ ${WIDTH}x$HEIGHT == 353x273 ]] || fail "the main window's client area is ${WIDTH}x$HEIGHT, not 353x273"
 record_written() { quorvel_running && [[ -s $scratch/Quorvel.txt ]]; }
 
@@ -41,7 +40,8 @@ else
     wayland_window Quorvel
     [[ $X,$Y == 40,30 ]] || fail "the main window moved to $X,$Y, not to 40,30"
     main_x=$X main_y=$Y
-    start_x=$((main_x + 8 + 40)) start_y=$((main_y + 240 + 12))  # "Начать тест"
+    widget_place "$main_x" "$main_y" Form1 BitBtn1  # "Начать тест"
+    start_x=$widget_x start_y=$widget_y
     pointer_at "$start_x" "$start_y"
     mkdir -m 777 "$scratch/shots"
     screenshot "$scratch/before.png" "$main_x" "$main_y" 353 273
@@ -87,7 +87,7 @@ else
         "${#painted_states[@]} different pictures of it"
 
     # The chart's context menu, from its middle: "Копировать результаты" is its second item.
-    wayland_click $((main_x + 16 + 160)) $((main_y + 96 + 52)) button3
+    wayland_click_widget "$main_x" "$main_y" Form1 Chart1 button3
     sleep 0.5  # the menu is a popup: no window in the compositor's tree to wait for
     press Down Down Return
     # A table for a spreadsheet: a header row, then a row per score, the cells parted by tabs.
@@ -100,11 +100,11 @@ else
         fail "the clipboard holds: $clipboard"
     echo "the clipboard holds:"$'\n'"$clipboard"
 
-    wayland_click $((main_x + 176 + 45)) $((main_y + 240 + 12))  # "О программе"
+    wayland_click_widget "$main_x" "$main_y" Form1 BitBtn3  # "О программе"
     wait_for_window 'О программе'
-    wayland_click $((X + 8 + 232)) $((Y + 280 + 12))  # its "ОК"
+    wayland_click_widget "$X" "$Y" Form3 BitBtn1  # its "ОК"
     wait_for 30 'the window "О программе" to close' no_wayland_window 'О программе'
-    wayland_click $((main_x + 272 + 37)) $((main_y + 240 + 12))  # "Выход"
+    wayland_click_widget "$main_x" "$main_y" Form1 BitBtn2  # "Выход"
 fi
 
 wait_for_exit "$quorvel_pid" 30 quorvel

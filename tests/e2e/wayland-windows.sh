@@ -11,10 +11,8 @@ source "$(dirname "$0")/wayland-lib.sh"
 quorvel=$1 scale=${2:-1}
 
 start_sway "$quorvel" "$scale"
-start_quorvel
-wait_for_window Quorvel
+start_quorvel_wayland
 [[ ${WIDTH}x$HEIGHT == 353x273 ]] || fail "the main window's client area is ${WIDTH}x$HEIGHT, not 353x273"
-main_x=$X main_y=$Y
 pointer_at 0 0  # away from the picture
 screenshot "$scratch/main.png" "$main_x" "$main_y" 353 273
 size=$(identify -format %wx%h "$scratch/main.png")
@@ -23,16 +21,18 @@ size=$(identify -format %wx%h "$scratch/main.png")
 dark=$(convert "$scratch/main.png" -colorspace gray -threshold 50% -negate -format '%[fx:mean]' info:)
 awk -v d="$dark" 'BEGIN { exit !(d > 0.02 && d < 0.5) }' || fail "the main window holds $dark dark"
 
-declare -A buttons=(['О тесте']=$((96 + 37)) ['О программе']=$((176 + 45)))
+# The main window's button that opens each, and the window's layout.
+declare -A buttons=(['О тесте']=BitBtn4 ['О программе']=BitBtn3)
+declare -A forms=(['О тесте']=Form4 ['О программе']=Form3)
 for title in 'О тесте' 'О программе'; do
-    wayland_click $((main_x + buttons[$title])) $((main_y + 240 + 12))
+    wayland_click_widget "$main_x" "$main_y" Form1 "${buttons[$title]}"
     wait_for_window "$title"
     [[ ${WIDTH}x$HEIGHT == 48?x313 ]] || fail "\"$title\" has a client area of ${WIDTH}x$HEIGHT"
-    wayland_click $((X + 8 + 232)) $((Y + 280 + 12))  # its "ОК"
+    wayland_click_widget "$X" "$Y" "${forms[$title]}" BitBtn1  # its "ОК"
     wait_for 30 "the window \"$title\" to close" no_wayland_window "$title"
 done
 
-wayland_click $((main_x + 272 + 37)) $((main_y + 240 + 12))  # "Выход"
+wayland_click_widget "$main_x" "$main_y" Form1 BitBtn2  # "Выход"
 wait_for_exit "$quorvel_pid" 30 quorvel
 ((exit_status == 0)) || fail "quorvel ended with status $exit_status: $(<"$scratch/quorvel.log")"
 [[ ! -s $scratch/quorvel.log ]] || fail "quorvel wrote: $(<"$scratch/quorvel.log")"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ResultBuilder.h"
+
 namespace {
 
 // A result of one run per entry of integers; the double and 48-bit scores are a half and a
@@ -9,15 +11,8 @@ namespace {
 NamedResult host(const std::string& name, std::optional<std::string> model,
                  const std::vector<std::int64_t>& integers,
                  std::vector<std::string> warnings = {}) {
-    Result result;
-    result.cpu.model = std::move(model);
-    result.warnings = std::move(warnings);
-    for (const std::int64_t score : integers) {
-        SingleRun run;
-        run.scores = {score, score / 2, score / 10};
-        result.runs.push_back(run);
-    }
-    return {name, result};
+    return {name,
+            ResultBuilder().model(std::move(model)).runs(integers).warnings(std::move(warnings))};
 }
 
 TEST(Fleet, OneRowPerHostSortedByTheIntegerScore) {

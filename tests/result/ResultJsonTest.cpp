@@ -8,18 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ResultBuilder.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace {
 
 using json = nlohmann::ordered_json;
 
-// Two runs, the first logged, the second not; conditions only partly known, as on a virtual
-// machine without cpufreq.
-Result sampleResult() {
-    Result r;
-    r.version = "1.0.1.3";
-    r.cpu = {"AMD EPYC", std::nullopt, 15, false};
+// Conditions only partly known, as on a virtual machine without cpufreq.
+Conditions sampleConditions() {
     Conditions c;
     c.virtualization = "KVM";
     c.clocksource = "kvm-clock";
@@ -36,26 +33,35 @@ Result sampleResult() {
     c.kernels[2].contentionBefore = 1.0;
     c.kernels[2].contentionAfter = 1.375;
     c.kernels[1].contentionAfter = 1.25;  // the probe before it failed
-    r.conditions = c;
-    r.warnings = {"virtual_machine"};
-    r.reference = {"AMD K6-2 450", {654, 336, 67}};
-    r.logPath = "/home/user/Quorvel.txt";
-    r.host = Host{"bench-07", "42daeebb5b8445189ad4969fbb8c3dde", "6.1.0-18-amd64",
-                  "Debian GNU/Linux 12 (bookworm)"};
-    r.timestamp = "2026-12-22T05:40:12Z";
-    r.runs.push_back(
-        {10, 1.25, {150000, 30000, 2727}, LogOutcome{true, {}, {}}, c, {"virtual_machine"}});
-    r.runs.push_back({10,
-                      1.5,
-                      {120000, 30001, 2500},
-                      LogOutcome{false, "open_failed", "cannot open"},
-                      c,
-                      {"virtual_machine", "migration"}});
-    return r;
+    return c;
 }
 
+// Two runs under those conditions, the first logged, the second not.
+const Result kSample = ResultBuilder()
+                           .version("1.0.1.3")
+                           .cpu({"AMD EPYC", std::nullopt, 15, false})
+                           .conditions(sampleConditions())
+                           .warnings({"virtual_machine"})
+                           .reference("AMD K6-2 450", {654, 336, 67})
+                           .logPath("/home/user/Quorvel.txt")
+                           .host({"bench-07", "42daeebb5b8445189ad4969fbb8c3dde", "6.1.0-18-amd64",
+                                  "Debian GNU/Linux 12 (bookworm)"})
+                           .timestamp("2026-12-22T05:40:12Z")
+                           .singleRun({10,
+                                       1.25,
+                                       {150000, 30000, 2727},
+                                       LogOutcome{true, {}, {}},
+                                       sampleConditions(),
+                                       {"virtual_machine"}})
+                           .singleRun({10,
+                                       1.5,
+                                       {120000, 30001, 2500},
+                                       LogOutcome{false, "open_failed", "cannot open"},
+                                       sampleConditions(),
+                                       {"virtual_machine", "migration"}});
+
 TEST(ResultJson, WritesTheFieldsInTheirPlaces) {
-    const json j = toJson(sampleResult());
+    const json j = toJson(kSample);
     std::vector<std::string> keys;
     for (const auto& [key, value] : j.items()) keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{"schema_version", "tool", "timestamp", "host",
@@ -102,7 +108,7 @@ TEST(ResultJson, WritesTheFieldsInTheirPlaces) {
 }
 
 TEST(ResultJson, ReadsBackWhatItWrote) {
-    const Result original = sampleResult();
+    const Result original = kSample;
     const Result back = readResult(toJson(original).dump());
     EXPECT_EQ(toJson(back), toJson(original));
     EXPECT_EQ(back.runs[1].log->error, "cannot open");
@@ -115,7 +121,7 @@ TEST(ResultJson, ReadsBackWhatItWrote) {
 
 // A result written before the kernels' CPU time and the core's probe were read.
 TEST(ResultJson, ReadsKernelConditionsWithoutCpuTimeOrContention) {
-    json j = toJson(sampleResult());
+    json j = toJson(kSample);
     for (const char* key : {"wall_ms", "cpu_time_share", "run_delay_ms", "involuntary_switches",
                             "steal_ms", "contention"})
         j["runs"][0]["conditions"]["kernels"]["real48"].erase(key);
@@ -133,7 +139,7 @@ TEST(ResultJson, ReadsKernelConditionsWithoutCpuTimeOrContention) {
 
 // Where the runs ran: each CPU's shares, the threads with one kernel a signal stopped.
 TEST(ResultJson, ReadsBackRunsOnEachCpuAndOnThreads) {
-    Result original = sampleResult();
+    Result original = kSample;
     original.perCpu = std::vector<CpuRun>{{0, {150000, 30000, 2727}, {1.0, 1.0, 1.0}, 0.75},
                                           {1, {120000, 30001, 2500}, {0.8, 1.0, 0.9167}}};
     ThreadsRun threads;

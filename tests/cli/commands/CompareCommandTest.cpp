@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 #include <sys/stat.h>
@@ -14,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "result/ResultJson.h"
+#include "tests/support/CommandHarness.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "tests/support/TerminalSafe.h"
 
@@ -45,11 +45,6 @@ std::string result(const std::vector<int>& integerScores, bool valid = true,
 
 constexpr std::size_t kWide = 1000;
 
-struct Outcome {
-    int status;
-    std::string out, err;
-};
-
 class CompareCommandTest : public ::testing::Test {
 protected:
     std::string file(const std::string& name, const std::string& contents) {
@@ -58,18 +53,7 @@ protected:
         return path.string();
     }
 
-    // In a terminal of the given width.
-    Outcome run(std::vector<std::string> arguments, std::size_t columns = 80) {
-        arguments.insert(arguments.begin(), "compare");
-        std::vector<char*> argv;
-        for (std::string& a : arguments) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::ostringstream out, err;
-        const int status = runCompareCommand(static_cast<int>(arguments.size()), argv.data(),
-                                             {out, err, false, columns});
-        return {status, out.str(), err.str()};
-    }
-
+    const CommandRunner run{runCompareCommand, "compare"};
     const TemporaryDirectory temporary{"quorvel-compare"};
     const fs::path dir = temporary.path();
 };
@@ -280,14 +264,15 @@ TEST_F(CompareCommandTest, ControlCharactersOfAResultAreShownAsQuestionMarks) {
     });
     const std::string pathA = file("a.json", result(runs));
     // Wide enough that no line wraps: what is counted is what the files made of the lines.
-    const std::string plain = run({pathA, pathA}, kWide).out;
+    const std::string plain = run({pathA, pathA}, {.columns = kWide}).out;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const nlohmann::json hostile{{"host", {{"hostname", c.value}}},
                                      {"cpu", {{"model", c.value}}},
                                      {"version", c.value},
                                      {"timestamp", c.value}};
-        const Outcome outcome = run({pathA, file("b.json", result(runs, true, hostile))}, kWide);
+        const Outcome outcome =
+            run({pathA, file("b.json", result(runs, true, hostile))}, {.columns = kWide});
         ASSERT_EQ(outcome.status, 0) << outcome.err;
         EXPECT_EQ(steeringByte(outcome.out), std::string::npos) << outcome.out;
         EXPECT_NE(outcome.out.find(", " + c.shown + "\n   узел " + c.shown + ", " + c.shown + "\n"),
@@ -304,7 +289,7 @@ TEST_F(CompareCommandTest, ALongHostNameOrModelIsCut) {
     const std::string longest(100000, 'x');
     const nlohmann::json fields{{"host", {{"hostname", longest}}}, {"cpu", {{"model", longest}}}};
     const std::string path = file("a.json", result({6000}, true, fields));
-    const Outcome outcome = run({path, path}, kWide);
+    const Outcome outcome = run({path, path}, {.columns = kWide});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     const std::string cut = std::string(63, 'x') + "…";
     EXPECT_NE(outcome.out.find(", прогонов: 1, " + cut + "\n   узел " + cut + "\n"),
@@ -341,7 +326,7 @@ TEST_F(CompareCommandTest, TheLinesUnderTheTableWrapBetweenWords) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.columns);
-        const Outcome outcome = run({c.a, c.b}, c.columns);
+        const Outcome outcome = run({c.a, c.b}, {.columns = c.columns});
         ASSERT_EQ(outcome.status, 0) << outcome.err;
         EXPECT_NE(outcome.out.find(c.expected), std::string::npos) << outcome.out;
     }

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "cli/formats/Format.h"
+#include "tests/support/CommandHarness.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "tests/support/TerminalSafe.h"
 
@@ -47,11 +47,6 @@ std::vector<std::string> lines(const std::string& text) {
     return result;
 }
 
-struct Outcome {
-    int status;
-    std::string out, err;
-};
-
 class HistoryCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -60,24 +55,14 @@ protected:
             << record("12/21/26 14:05:09", 3000, 4400, 1000) << record("xx/xx/xx", 6300, 4200, 0);
     }
 
-    Outcome run(std::vector<std::string> arguments, TextLayout layout = {}) {
-        arguments.insert(arguments.begin(), "history");
-        std::vector<char*> argv;
-        for (std::string& a : arguments) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::ostringstream out, err;
-        const int status = runHistoryCommand(static_cast<int>(arguments.size()), argv.data(),
-                                             {out, err, false, layout.columns, layout.blocks});
-        return {status, out.str(), err.str()};
-    }
-
+    const CommandRunner run{runHistoryCommand, "history"};
     const TemporaryDirectory temporary{"quorvel-history"};
     const fs::path dir = temporary.path(), file = dir / "Quorvel.txt";
 };
 
 TEST_F(HistoryCommandTest, RunsScoresBarsAndTheChangeFitTheWidth) {
-    for (const TextLayout layout :
-         {TextLayout{80, true}, TextLayout{60, false}, TextLayout{120, true}}) {
+    for (const TestConsole layout :
+         {TestConsole{80, true}, TestConsole{60, false}, TestConsole{120, true}}) {
         SCOPED_TRACE(layout.columns);
         const Outcome outcome = run({file.string()}, layout);
         ASSERT_EQ(outcome.status, 0) << outcome.err;
@@ -123,7 +108,7 @@ TEST_F(HistoryCommandTest, RunsScoresBarsAndTheChangeFitTheWidth) {
 // a run without a time leaves its column blank, and a score of 0 has no bar.
 TEST_F(HistoryCommandTest, TheTextLinesUpItsColumns) {
     const struct {
-        TextLayout layout;
+        TestConsole layout;
         const char* afterThePath;
     } cases[] = {
         {{60, false},

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/TextColumns.h"
+#include "tests/support/CommandHarness.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "tests/support/TerminalSafe.h"
 
@@ -39,11 +40,6 @@ std::string result(const std::string& hostname, const std::string& model, int in
         .dump();
 }
 
-struct Outcome {
-    int status;
-    std::string out, err;
-};
-
 class ReportCommandTest : public testing::Test {
 protected:
     std::string file(const std::string& name, const std::string& contents) {
@@ -52,16 +48,8 @@ protected:
         return path.string();
     }
 
-    Outcome run(std::vector<std::string> arguments, std::size_t columns = 200) {
-        arguments.insert(arguments.begin(), "report");
-        std::vector<char*> argv;
-        for (std::string& a : arguments) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::ostringstream out, err;
-        const int status = runReportCommand(static_cast<int>(arguments.size()), argv.data(),
-                                            {out, err, false, columns});
-        return {status, out.str(), err.str()};
-    }
+    // Wide enough for the whole table unless a test narrows it.
+    const CommandRunner run{runReportCommand, "report", {.columns = 200}};
 
     // Three hosts of one model, "web-3" 20 % behind the others, and a file that is no result.
     std::vector<std::string> fleet() {
@@ -107,8 +95,8 @@ TEST_F(ReportCommandTest, OneRowPerHostFastestFirstTheSlowOneMarked) {
 
 TEST_F(ReportCommandTest, FitsTheWidthShorteningTheCpuModelFirst) {
     const auto files = fleet();
-    const Outcome wide = run(files, 200);
-    const Outcome narrow = run(files, 80);
+    const Outcome wide = run(files, {.columns = 200});
+    const Outcome narrow = run(files, {.columns = 80});
     ASSERT_EQ(narrow.status, 0) << narrow.err;
     for (const std::string& line : lines(narrow.out)) EXPECT_LE(characters(line), 80u) << line;
     const auto row = lines(narrow.out)[3];
@@ -177,7 +165,7 @@ TEST_F(ReportCommandTest, TheTableAtEachWidth) {
          wrappedNotes},
     };
     for (const auto& c : cases) {
-        const Outcome o = run(files, c.columns);
+        const Outcome o = run(files, {.columns = c.columns});
         ASSERT_EQ(o.status, 0) << o.err;
         EXPECT_EQ(o.out, "Парк: узлов 3, результатов 3\n\n" + std::string(c.table) + c.notes)
             << c.columns;
@@ -192,7 +180,7 @@ TEST_F(ReportCommandTest, LongNamesHalfScoresAndWarningsStillFitEightyColumns) {
         run({file("a.json", result("alpha-workstation-with-a-long-name", "AMD EPYC 7B13 64-Core",
                                    13129, {warnings[0], warnings[1]})),
              file("b.json", result("b", "AMD EPYC 7B13 64-Core", 12712, {warnings[0]}))},
-            80);
+            {.columns = 80});
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out.find("12920.5"), std::string::npos) << o.out;
     for (const std::string& line : lines(o.out)) EXPECT_LE(characters(line), 80u) << line;
@@ -261,8 +249,8 @@ TEST_F(ReportCommandTest, ControlCharactersOfAResultAreShownAsQuestionMarks) {
     const std::string plain = file("plain.json", result("web-2", "AMD EPYC", 9000));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome o =
-            run({file("h.json", result(c.value, c.value, 10000, {c.value})), plain}, 200);
+        const Outcome o = run({file("h.json", result(c.value, c.value, 10000, {c.value})), plain},
+                              {.columns = 200});
         ASSERT_EQ(o.status, 0) << o.err;
         EXPECT_EQ(steeringByte(o.out), std::string::npos) << o.out;
         const auto all = lines(o.out);
@@ -281,7 +269,7 @@ TEST_F(ReportCommandTest, AHugeHostNameIsCut) {
     for (const std::size_t columns : {80u, 200u}) {
         const Outcome o = run({file("h.json", result(huge, "AMD EPYC", 10000)),
                                file("w.json", result("web-2", "AMD EPYC", 9000))},
-                              columns);
+                              {.columns = columns});
         ASSERT_EQ(o.status, 0) << o.err;
         for (const std::string& line : lines(o.out)) EXPECT_LE(characters(line), columns) << line;
         EXPECT_NE(o.out.find("hhh…  "), std::string::npos) << o.out;
@@ -360,7 +348,7 @@ TEST_F(ReportCommandTest, BuildHostsKeepTheirNamesAndEveryWarningAtSixtyAndEight
         "4 виртуальная машина (KVM, VMware)\n"
         "\n";
     for (const auto& c : cases) {
-        const Outcome o = run(files, c.columns);
+        const Outcome o = run(files, {.columns = c.columns});
         ASSERT_EQ(o.status, 0) << o.err;
         EXPECT_EQ(o.out,
                   "Парк: узлов 2, результатов 2\n\n" + std::string(c.table) + legend + c.notes)

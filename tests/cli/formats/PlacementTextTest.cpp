@@ -4,17 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ResultBuilder.h"
 #include "tests/support/Unwrapped.h"
 
 namespace {
 
-Result eachCpu(std::vector<std::optional<double>> shares) {
-    Result r;
-    std::vector<CpuRun> runs;
-    for (std::size_t i = 0; i < shares.size(); ++i)
-        runs.push_back({static_cast<int>(i) * 2 + 1, {1000, 500, 100}, {1, 1, 1}, shares[i]});
-    r.perCpu = runs;
-    return r;
+// A run of --each-cpu on cpu, alike on every CPU but for the share of its CPU that it got.
+CpuRun onCpu(int cpu, std::optional<double> share) {
+    return {cpu, {1000, 500, 100}, {1, 1, 1}, share};
 }
 
 std::string perCpuText(const Result& r) {
@@ -32,7 +29,11 @@ std::string rowOf(const std::string& text, int cpu) {
 }
 
 TEST(PlacementText, EachCpuShowsItsShareAndMarksTheSharedOnes) {
-    const std::string text = perCpuText(eachCpu({0.999, 0.512, std::nullopt, 0.97}));
+    const std::string text = perCpuText(ResultBuilder()
+                                            .cpuRun(onCpu(1, 0.999))
+                                            .cpuRun(onCpu(3, 0.512))
+                                            .cpuRun(onCpu(5, std::nullopt))
+                                            .cpuRun(onCpu(7, 0.97)));
     EXPECT_NE(text.find("Доля ЦП\n"), std::string::npos) << text;
     // Right-aligned with the marks beyond the per cent signs.
     const std::string row1 = rowOf(text, 1), row3 = rowOf(text, 3);
@@ -52,9 +53,9 @@ TEST(PlacementText, EachCpuShowsItsShareAndMarksTheSharedOnes) {
 }
 
 TEST(PlacementText, NoMarkNoLegendOfItAndNoWarningWhenEveryCpuWasFree) {
-    for (const auto& shares : {std::vector<std::optional<double>>{0.98, 1.0},
-                               std::vector<std::optional<double>>{std::nullopt}}) {
-        const std::string text = perCpuText(eachCpu(shares));
+    for (const ResultBuilder& each : {ResultBuilder().cpuRun(onCpu(1, 0.98)).cpuRun(onCpu(3, 1.0)),
+                                      ResultBuilder().cpuRun(onCpu(1, std::nullopt))}) {
+        const std::string text = perCpuText(each);
         EXPECT_EQ(text.find('*'), std::string::npos) << text;
         EXPECT_EQ(text.find("Внимание"), std::string::npos) << text;
         EXPECT_NE(text.find("Доля ЦП — наименьшая доля"), std::string::npos) << text;

@@ -4,27 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ResultBuilder.h"
+
 namespace {
-
-SingleRun run(std::int64_t integer, std::int64_t dbl, std::int64_t real48, double seconds) {
-    SingleRun single;
-    single.k = 10;
-    single.elapsedSeconds = seconds;
-    single.scores = {integer, dbl, real48};
-    return single;
-}
-
-Result result(std::optional<std::string> model, std::vector<SingleRun> runs) {
-    Result r;
-    r.version = "1.2.3.4";
-    r.cpu.model = std::move(model);
-    r.runs = std::move(runs);
-    return r;
-}
 
 TEST(PrometheusReport, EveryFigureAGaugeWithoutTimestamps) {
     EXPECT_EQ(
-        prometheusText(result("Model \"X\" \\ 9\nrev 2", {run(100, 40, 20, 1.5)})),
+        prometheusText(ResultBuilder()
+                           .version("1.2.3.4")
+                           .model("Model \"X\" \\ 9\nrev 2")
+                           .run({100, 40, 20}, 10, 1.5)),
         "# HELP quorvel_score Kernel score in 100,000 operations per second; median of the runs.\n"
         "# TYPE quorvel_score gauge\n"
         "quorvel_score{kernel=\"integer\"} 100\n"
@@ -68,8 +57,10 @@ double sample(const std::string& text, const std::string& head) {
 }
 
 TEST(PrometheusReport, RepeatedRunsGiveMediansAndTheirSpread) {
-    const std::string text =
-        prometheusText(result(std::nullopt, {run(100, 40, 20, 1.5), run(111, 40, 22, 1.25)}));
+    const std::string text = prometheusText(ResultBuilder()
+                                                .version("1.2.3.4")
+                                                .run({100, 40, 20}, 10, 1.5)
+                                                .run({111, 40, 22}, 10, 1.25));
     EXPECT_EQ(sample(text, "quorvel_score{kernel=\"integer\"}"), 105.5) << text;
     EXPECT_EQ(sample(text, "quorvel_run_seconds"), 1.375) << text;
     EXPECT_EQ(sample(text, "quorvel_runs"), 2) << text;
@@ -84,15 +75,19 @@ TEST(PrometheusReport, RepeatedRunsGiveMediansAndTheirSpread) {
 }
 
 TEST(PrometheusReport, RunsOnEachCpuAndOnManyThreadsKeepTheirFigures) {
-    Result each = result(std::nullopt, {run(100, 40, 20, 1.5), run(50, 40, 10, 2.0)});
-    each.perCpu = {{0, {100, 40, 20}, {1, 1, 1}, {}}, {3, {50, 40, 10}, {0.5, 1, 0.5}, {}}};
+    const Result each = ResultBuilder()
+                            .version("1.2.3.4")
+                            .run({100, 40, 20}, 10, 1.5)
+                            .run({50, 40, 10}, 10, 2.0)
+                            .cpuRun({0, {100, 40, 20}, {1, 1, 1}, {}})
+                            .cpuRun({3, {50, 40, 10}, {0.5, 1, 0.5}, {}});
     const std::string perCpu = prometheusText(each);
     expectEnglishHelp(perCpu);
     EXPECT_EQ(sample(perCpu, "quorvel_cpu_score{cpu=\"3\",kernel=\"integer\"}"), 50) << perCpu;
     EXPECT_EQ(sample(perCpu, "quorvel_cpu_share_of_best{cpu=\"3\",kernel=\"real48\"}"), 0.5);
     EXPECT_EQ(perCpu.find("quorvel_threads"), std::string::npos);
 
-    Result many = result(std::nullopt, {run(100, 40, 20, 1.5)});
+    Result many = ResultBuilder().version("1.2.3.4").run({100, 40, 20}, 10, 1.5);
     ThreadsRun threads;
     threads.count = 2;
     threads.k = 10;
@@ -132,7 +127,7 @@ TEST(PrometheusLabelValue, MalformedUtf8BecomesReplacementCharacters) {
 namespace {
 
 TEST(PrometheusReport, KnownConditionsAreGaugesAndWarningsLabelled) {
-    Result r = result("M", {run(100, 40, 20, 1.5)});
+    Result r = ResultBuilder().version("1.2.3.4").model("M").run({100, 40, 20}, 10, 1.5);
     r.cpu.logical = 16;
     Conditions c;
     c.loadAverage = 0.25;
@@ -172,7 +167,7 @@ namespace {
 // Milliseconds become the format's seconds; the two probes of a kernel are told apart by a
 // label; an unknown figure has no sample.
 TEST(PrometheusReport, WhatEachKernelGotOfItsCpu) {
-    Result r = result("M", {run(100, 40, 20, 1.5)});
+    Result r = ResultBuilder().version("1.2.3.4").model("M").run({100, 40, 20}, 10, 1.5);
     Conditions c;
     c.kernels[0].wallMs = 312.5;
     c.kernels[0].cpuTimeShare = 0.75;

@@ -5,24 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "result/Warnings.h"
+#include "tests/support/ResultBuilder.h"
 
 namespace {
 
-// A single run whose kernels' conditions are the given ones.
-Result withKernels(const std::array<KernelConditions, 3>& kernels) {
-    Result r;
-    r.reference = {"AMD K6-2 450", {654, 336, 67}};
-    SingleRun run;
-    run.k = 2;
-    run.elapsedSeconds = 1.5;
-    run.scores = {12000, 4000, 400};
-    Conditions c;
-    c.kernels = kernels;
-    run.conditions = c;
-    r.runs = {run};
-    r.conditions = c;
-    return r;
-}
+// A single run, whose kernels' conditions the tests give.
+const ResultBuilder kOneRun =
+    ResultBuilder().reference("AMD K6-2 450", {654, 336, 67}).run({12000, 4000, 400}, 2, 1.5);
 
 // The lines between the run's time and the results file's, in a terminal of the given width.
 std::string cpuLines(const Result& r, std::size_t columns = 80) {
@@ -45,20 +34,21 @@ TEST(TextReport, TheWorstThatAKernelGotOfItsCpu) {
     shared.stealMs = 10;
     contended.contentionBefore = 1.31;
     contended.contentionAfter = 1.156;
-    EXPECT_EQ(cpuLines(withKernels({quiet, shared, contended})),
+    EXPECT_EQ(cpuLines(kOneRun.kernels({quiet, shared, contended})),
               "Тесты: доля ЦП от 93.4 %, ожидание в очереди до 51.6 мс, кража до 10 мс, проба\n"
               "  ядра до 1.31 от лучшей\n");
-    EXPECT_EQ(cpuLines(withKernels({quiet, shared, contended}), 60),
+    EXPECT_EQ(cpuLines(kOneRun.kernels({quiet, shared, contended}), 60),
               "Тесты: доля ЦП от 93.4 %, ожидание в очереди до 51.6 мс,\n"
               "  кража до 10 мс, проба ядра до 1.31 от лучшей\n");
-    EXPECT_EQ(cpuLines(withKernels({contended, {}, {}})), "Тесты: проба ядра до 1.31 от лучшей\n");
-    EXPECT_EQ(cpuLines(withKernels({})), "");
+    EXPECT_EQ(cpuLines(kOneRun.kernels({contended, {}, {}})),
+              "Тесты: проба ядра до 1.31 от лучшей\n");
+    EXPECT_EQ(cpuLines(kOneRun.kernels({})), "");
 }
 
 // A warning longer than the line breaks between words, its later lines indented, to the width
 // of the terminal less its last column.
 TEST(TextReport, AWarningWrapsBetweenWords) {
-    Result r = withKernels({});
+    Result r = kOneRun.kernels({});
     r.runs[0].conditions->virtualization = "KVM";
     r.runs[0].warnings = r.warnings = {warning::kVirtualMachine};
     const struct {

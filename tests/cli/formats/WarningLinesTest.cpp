@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "result/Warnings.h"
+#include "tests/support/ResultBuilder.h"
 #include "tests/support/TerminalSafe.h"
 
 namespace {
@@ -22,19 +23,6 @@ Conditions quiet() {
     return c;
 }
 
-// A result of the runs with these conditions, each with the warnings that they call for.
-Result resultOf(const std::vector<Conditions>& conditions) {
-    Result r;
-    for (const Conditions& c : conditions) {
-        SingleRun run;
-        run.conditions = c;
-        run.warnings = warningsFor(r.cpu, c);
-        mergeWarnings(r.warnings, run.warnings);
-        r.runs.push_back(run);
-    }
-    return r;
-}
-
 struct LineCase {
     const char* name;
     std::function<void(Conditions&)> change;
@@ -50,7 +38,7 @@ class WarningLinesTest : public testing::TestWithParam<LineCase> {};
 TEST_P(WarningLinesTest, TheWorstKernelsFigureAndTheThreshold) {
     Conditions c = quiet();
     GetParam().change(c);
-    EXPECT_EQ(warningLines(resultOf({c})), std::vector<std::string>{GetParam().line});
+    EXPECT_EQ(warningLines(ResultBuilder().runUnder(c)), std::vector<std::string>{GetParam().line});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,7 +87,8 @@ TEST(WarningLines, RepeatedRunsGiveTheWorstAndHowManyHadIt) {
     first.kernels[0].contentionBefore = 1.15;
     first.kernels[1].cpuTimeShare = 0.7;
     third.kernels[2].contentionAfter = 1.5;
-    const std::vector<std::string> lines = warningLines(resultOf({first, second, third}));
+    const std::vector<std::string> lines =
+        warningLines(ResultBuilder().runUnder(first).runUnder(second).runUnder(third));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].find("Внимание: тест получил только 70.0 %"), 0u) << lines[0];
     EXPECT_NE(lines[0].find(" — в 1 из 3 прогонов."), std::string::npos) << lines[0];

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <sstream>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -14,6 +13,7 @@
 #include "bench/Affinity.h"
 #include "bench/ParallelRun.h"
 #include "cli/run/FinishedRun.h"
+#include "tests/support/CommandHarness.h"
 #include "tests/support/FixtureTree.h"
 #include "tests/support/NoCycleCounter.h"
 
@@ -69,14 +69,9 @@ private:
     pthread_t creator_ = pthread_self();
 };
 
-struct Outcome {
-    int status;
-    std::string out, err;
-};
-
 // A command of PlacedRuns on a machine of which only /proc/cpuinfo is known.
 template <typename Command>
-Outcome run(Command command, OutputFormat format = OutputFormat::Json) {
+Outcome runPlaced(Command command, OutputFormat format = OutputFormat::Json) {
     CliOptions options;
     options.format = format;
     options.log = false;
@@ -84,9 +79,7 @@ Outcome run(Command command, OutputFormat format = OutputFormat::Json) {
     machine.write("proc/cpuinfo", "processor\t: 0\nmodel name\t: Test CPU\n");
     NoCycleCounter cycles;
     ConditionsProbe probe(machine.root(), cycles, {});
-    std::ostringstream out, err;
-    const int status = command(options, probe, Console{out, err, false});
-    return {status, out.str(), err.str()};
+    return printedBy([&](const Console& console) { return command(options, probe, console); });
 }
 
 // Pinning changes the test process's own CPU; every test gives it all its CPUs back.
@@ -105,7 +98,7 @@ TEST_F(PlacedRunsTest, EachCpuRunsOnEveryCpuInTurnAndSharesTheBest) {
     ASSERT_EQ(cpus.size(), 2u) << "needs two CPUs";
     engine.slowdown[cpus[1]] = 2;
     const Outcome o =
-        run([&](const CliOptions& options, ConditionsProbe& probe, const Console& console) {
+        runPlaced([&](const CliOptions& options, ConditionsProbe& probe, const Console& console) {
             return runEachCpu(options, engine, probe, console, cpus);
         });
     ASSERT_EQ(o.status, 0) << o.err;
@@ -131,7 +124,7 @@ TEST_F(PlacedRunsTest, ThreadsScoreEachThreadTheirSumAndTheEfficiency) {
     ASSERT_EQ(cpus.size(), 2u) << "needs two CPUs";
     engine.parallel = 1.6;  // integer 7500, double 2500, 48-bit 250 on each thread
     const Outcome o =
-        run([&](const CliOptions& options, ConditionsProbe& probe, const Console& console) {
+        runPlaced([&](const CliOptions& options, ConditionsProbe& probe, const Console& console) {
             return runThreads(options, engine, probe, console, cpus);
         });
     ASSERT_EQ(o.status, 0) << o.err;
@@ -158,7 +151,7 @@ TEST_F(PlacedRunsTest, AThreadThatMiscountedEndsWithStatusThree) {
     ASSERT_EQ(cpus.size(), 2u) << "needs two CPUs";
     engine.miscountInParallel = true;
     const Outcome o =
-        run([&](const CliOptions& options, ConditionsProbe& probe, const Console& console) {
+        runPlaced([&](const CliOptions& options, ConditionsProbe& probe, const Console& console) {
             return runThreads(options, engine, probe, console, cpus);
         });
     EXPECT_EQ(o.status, 3) << o.err;
@@ -177,7 +170,7 @@ std::string cpuLabel(int cpu) {
 TEST_F(PlacedRunsTest, TheThreadsTextReportEndsWithWhyNothingWasWritten) {
     ASSERT_EQ(cpus.size(), 2u) << "needs two CPUs";
     engine.parallel = 2;
-    const Outcome o = run(
+    const Outcome o = runPlaced(
         [&](const CliOptions& options, ConditionsProbe& probe, const Console& console) {
             return runThreads(options, engine, probe, console, cpus);
         },
@@ -205,7 +198,7 @@ TEST_F(PlacedRunsTest, TheThreadsTextReportEndsWithWhyNothingWasWritten) {
 TEST_F(PlacedRunsTest, TheEachCpuTextReportIsATableOfScoresAndShares) {
     ASSERT_EQ(cpus.size(), 2u) << "needs two CPUs";
     engine.slowdown[cpus[1]] = 2;
-    const Outcome o = run(
+    const Outcome o = runPlaced(
         [&](const CliOptions& options, ConditionsProbe& probe, const Console& console) {
             return runEachCpu(options, engine, probe, console, cpus);
         },
@@ -234,15 +227,15 @@ TEST(PlacedRunsFailure, ThreadsTheSystemRefusedAreOneLineAndStatusEight) {
     CliOptions options;
     options.format = OutputFormat::Json;
     Result result;
-    std::ostringstream out, err;
-    const int status =
-        endOnFailure(options, result, Console{out, err, false}, "прогон не закончен", []() -> int {
+    const Outcome o = printedBy([&](const Console& console) {
+        return endOnFailure(options, result, console, "прогон не закончен", []() -> int {
             throw ThreadsUnavailable(
                 std::make_error_code(std::errc::resource_unavailable_try_again), 7, 15);
         });
-    EXPECT_EQ(status, 8);
-    EXPECT_TRUE(out.str().empty()) << out.str();
-    const std::string line = err.str();
+    });
+    EXPECT_EQ(o.status, 8);
+    EXPECT_TRUE(o.out.empty()) << o.out;
+    const std::string& line = o.err;
     EXPECT_TRUE(line.starts_with("quorvel-cli: запущено потоков: 7 из 15: ")) << line;
     EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
 }

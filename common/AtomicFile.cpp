@@ -9,29 +9,19 @@
 
 #include "common/FileDescriptor.h"
 #include "common/FileWrite.h"
-#include "common/SystemMessage.h"
 
 namespace {
 
-// In Russian, as the results file's reasons are, with the system's own message.
-// error is the errno at the call unless given.
-AtomicWrite failed(const char* what, int error = errno) {
-    return {AtomicWrite::Failed, std::string(what) + ": " + systemMessage(error)};
-}
+using Kind = FileFailure::Kind;
 
-// What a file that is not regular is, in the words of the refusal.
-const char* kindOf(mode_t mode) {
-    if (S_ISLNK(mode)) return "символьная ссылка";
-    if (S_ISDIR(mode)) return "каталог";
-    if (S_ISFIFO(mode)) return "именованный канал";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "устройство";
-    if (S_ISSOCK(mode)) return "сокет";
-    return "не обычный файл";
+// error is the errno at the call unless given.
+FileFailure failed(Kind kind, int error = errno) {
+    return {.kind = kind, .error = error};
 }
 
 }  // namespace
 
-AtomicWrite writeFileAtomically(const std::filesystem::path& path, const std::string& contents) {
+FileOutcome writeFileAtomically(const std::filesystem::path& path, const std::string& contents) {
     // The name itself, not what it may point to: a link is refused, never followed. Between
     // this look and the rename another entry may take the name; rename(2) replaces the
     // directory entry as it then is and never follows a link there, so a link planted in
@@ -41,10 +31,9 @@ AtomicWrite writeFileAtomically(const std::filesystem::path& path, const std::st
     struct stat target {};
     if (::lstat(path.c_str(), &target) == 0) {
         if (!S_ISREG(target.st_mode))
-            return {AtomicWrite::Refused,
-                    std::string("заменяется только обычный файл, а это ") + kindOf(target.st_mode)};
+            return FileFailure{.kind = Kind::NotRegularFile, .type = target.st_mode};
     } else if (errno != ENOENT) {
-        return failed("не удалось узнать, что это за файл");
+        return failed(Kind::StatFailed);
     }
 
     const std::filesystem::path directory =
@@ -61,22 +50,23 @@ AtomicWrite writeFileAtomically(const std::filesystem::path& path, const std::st
         name.append(std::to_string(seed())).append(".tmp");
         temporary = directory / name;
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return failed("не удалось создать временный файл рядом с ним");
+        if (fd < 0 && errno != EEXIST) return failed(Kind::TemporaryFailed);
     }
-    if (fd < 0) return failed("не удалось создать временный файл рядом с ним");
+    if (fd < 0) return failed(Kind::TemporaryFailed);
     FileDescriptor file(fd);
 
-    AtomicWrite failure;
-    if (const int error = writeAll(file.get(), contents); error != 0)
-        failure = failed("не удалось записать", error == kShortWrite ? EIO : error);
+    FileOutcome failure;
+    if (const int error = writeAll(file.get(), contents); error == kShortWrite)
+        failure = failed(Kind::ShortWrite, 0);
+    else if (error != 0)
+        failure = failed(Kind::WriteFailed, error);
     else if (::fsync(file.get()) != 0)
-        failure = failed("не удалось сбросить на диск");
+        failure = failed(Kind::SyncFailed);
     else if (::close(file.release()) != 0)
-        failure = failed("не удалось закрыть");
+        failure = failed(Kind::CloseFailed);
     else if (::rename(temporary.c_str(), path.c_str()) != 0)
-        failure = failed("не удалось заменить им файл");
-    if (!failure.written()) {
+        failure = failed(Kind::RenameFailed);
+    if (!failure.done()) {
         ::unlink(temporary.c_str());
         return failure;
     }

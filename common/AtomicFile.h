@@ -3,18 +3,7 @@
 #include <filesystem>
 #include <string>
 
-// What became of an atomic write.
-struct AtomicWrite {
-    enum Outcome {
-        Written,
-        Refused,  // path is there and is no regular file (a link, a device, a FIFO, a directory)
-        Failed,   // the write itself failed; path is untouched
-    };
-    Outcome outcome = Written;
-    std::string reason;  // in Russian, with Refused and Failed
-
-    bool written() const { return outcome == Written; }
-};
+#include "common/FileFailure.h"
 
 // Replaces path's contents with contents as one step: written to a new file in the same
 // directory, flushed to disk, then renamed over path. A reader sees the old file or the whole
@@ -25,4 +14,5 @@ struct AtomicWrite {
 // overwrite what it points to), and a device, a FIFO or a socket is not turned into a file.
 // The new file is a new file: it is the writer's, with the mode that the umask gives a new
 // file, whatever the old one had; a second hard link to the old file keeps the old contents.
-AtomicWrite writeFileAtomically(const std::filesystem::path& path, const std::string& contents);
+// A refusal is the failure NotRegularFile; any other failure leaves path untouched as well.
+FileOutcome writeFileAtomically(const std::filesystem::path& path, const std::string& contents);

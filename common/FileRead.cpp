@@ -10,11 +10,8 @@
 
 #include "common/LockedFile.h"
 #include "common/PrintableText.h"
-#include "common/SystemMessage.h"
 
 namespace {
-
-constexpr std::uint64_t kMebibyte = 1024 * 1024;
 
 // A pipe or a file of unknown length grows the text by this much a read.
 constexpr std::uint64_t kReadChunk = 65536;
@@ -53,47 +50,29 @@ int readRange(int fd, std::uint64_t offset, std::uint64_t count, std::string& by
                     });
 }
 
-std::string fileFailureText(FileFailure failure, int error, std::uint64_t limit) {
-    switch (failure) {
-        case FileFailure::OpenFailed:
-            return "не удалось открыть: " + systemMessage(error);
-        case FileFailure::NotRegularFile:
-            return "не обычный файл (каталог, канал или устройство)";
-        case FileFailure::ReadFailed:
-            return "не удалось прочитать: " + systemMessage(error);
-        case FileFailure::TooLarge:
-            return "больше " + std::to_string(limit / kMebibyte) + " МиБ";
-    }
-    return {};
-}
-
 std::string fileLine(std::string_view program, std::string_view path, std::string_view reason) {
     std::string line(program);
     line.append(": ").append(printableText(path)).append(": ").append(printableText(reason));
     return line;
 }
 
-std::string readRegularFile(const std::string& path, std::uint64_t limit, std::string& bytes) {
-    using Failure = OpenedRegularFile::Failure;
+FileOutcome readWholeRegularFile(const std::string& path, std::uint64_t limit, std::string& bytes) {
+    using Kind = FileFailure::Kind;
     const OpenedRegularFile opened = openRegularFile(path, O_RDONLY);
-    switch (opened.failure) {
-        case Failure::None:
-            break;
-        case Failure::NotRegularFile:
-            return fileFailureText(FileFailure::NotRegularFile);
-        case Failure::OpenFailed:
-            return fileFailureText(FileFailure::OpenFailed, opened.error);
-        case Failure::StatFailed:
-            return fileFailureText(FileFailure::ReadFailed, opened.error);
-    }
+    if (!opened.opened()) return opened.failure;
     struct stat status {};
     if (fstat(opened.fd.get(), &status) != 0)
-        return fileFailureText(FileFailure::ReadFailed, errno);
+        return FileFailure{.kind = Kind::StatFailed, .error = errno};
     const auto size = static_cast<std::uint64_t>(status.st_size);
     // Refused before a byte is read: a sparse file of any length costs nothing.
-    if (size > limit) return fileFailureText(FileFailure::TooLarge, 0, limit);
+    if (size > limit) return FileFailure{.kind = Kind::TooLarge, .limit = limit};
     // Only the size taken now is read, however much a writer adds meanwhile.
     if (const int error = readRange(opened.fd.get(), 0, size, bytes))
-        return fileFailureText(FileFailure::ReadFailed, error);
+        return FileFailure{.kind = Kind::ReadFailed, .error = error};
     return {};
+}
+
+std::string readRegularFile(const std::string& path, std::uint64_t limit, std::string& bytes) {
+    const FileOutcome read = readWholeRegularFile(path, limit, bytes);
+    return read.done() ? std::string() : read.reason();
 }

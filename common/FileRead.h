@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/FileFailure.h"
+
 // Reading a file's bytes into memory. Both return 0, or the errno of the read that failed, with
 // the bytes that came before it already appended; a read interrupted by a signal is repeated.
 
@@ -14,18 +16,6 @@ int readToEnd(int fd, std::string& bytes);
 // stays where it was; fewer where the file ends first (cut short since its size was taken).
 int readRange(int fd, std::uint64_t offset, std::uint64_t count, std::string& bytes);
 
-// Why a file that a command was given could not be read.
-enum class FileFailure {
-    OpenFailed,      // open() failed, with an errno
-    NotRegularFile,  // a directory, FIFO, device or socket
-    ReadFailed,      // fstat() or read() failed, with an errno
-    TooLarge,        // more bytes than the reader takes
-};
-
-// The reason in the words that every command uses for a file, without the file's name:
-// "не удалось открыть: <the system's message>". limit is the size that a TooLarge file exceeds.
-std::string fileFailureText(FileFailure failure, int error = 0, std::uint64_t limit = 0);
-
 // The one line a command writes about a file it could not use: "PROGRAM: FILE: REASON". The
 // file's name and the reason, which may quote what was read, are shown as printableText shows
 // them, so that neither can steer the terminal or break the line.
@@ -33,6 +23,10 @@ std::string fileLine(std::string_view program, std::string_view path, std::strin
 
 // Reads the whole of a file that comes from outside (another machine, another user): only a
 // regular file of at most `limit` bytes, opened as openRegularFile opens it, so that a FIFO
-// cannot hang the reader and a device cannot fill its memory. Returns an empty text with the
-// bytes in `bytes`, or the reason (fileFailureText). std::bad_alloc may escape.
+// cannot hang the reader and a device cannot fill its memory. The bytes go into `bytes`.
+// std::bad_alloc may escape.
+FileOutcome readWholeRegularFile(const std::string& path, std::uint64_t limit, std::string& bytes);
+
+// readWholeRegularFile's reason, empty where the file was read: the form that the result's
+// reader (result/ResultJson.cpp) still takes, until it takes the outcome.
 std::string readRegularFile(const std::string& path, std::uint64_t limit, std::string& bytes);

@@ -9,10 +9,18 @@
 
 namespace {
 
-using Failure = OpenedRegularFile::Failure;
+using Kind = FileFailure::Kind;
 
 bool mayOpen(mode_t mode) {
     return S_ISREG(mode) || S_ISDIR(mode);  // a directory is refused once open, or by open()
+}
+
+OpenedRegularFile notRegular(mode_t type) {
+    return {.failure = {.kind = Kind::NotRegularFile, .type = type}};
+}
+
+OpenedRegularFile failed(Kind kind, int error) {
+    return {.failure = {.kind = kind, .error = error}};
 }
 
 }  // namespace
@@ -21,14 +29,16 @@ OpenedRegularFile openRegularFile(const std::string& path, int flags, mode_t mod
     struct stat status {};
     // A name that is missing or cannot be looked at is left for open() to report.
     if (stat(path.c_str(), &status) == 0 && !mayOpen(status.st_mode))
-        return {.failure = Failure::NotRegularFile};
+        return notRegular(status.st_mode);
 
     FileDescriptor fd(open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode));
-    // ENXIO: a FIFO without a reader, or a socket, has taken the name since the stat.
-    if (!fd.valid() && errno == ENXIO) return {.failure = Failure::NotRegularFile};
-    if (!fd.valid()) return {.failure = Failure::OpenFailed, .error = errno};
-    if (fstat(fd.get(), &status) != 0) return {.failure = Failure::StatFailed, .error = errno};
-    if (!S_ISREG(status.st_mode)) return {.failure = Failure::NotRegularFile};
+    // ENXIO: a FIFO without a reader, or a socket, has taken the name since the stat; another
+    // look names which, for the reason's words alone.
+    if (!fd.valid() && errno == ENXIO)
+        return notRegular(stat(path.c_str(), &status) == 0 ? status.st_mode : 0);
+    if (!fd.valid()) return failed(Kind::OpenFailed, errno);
+    if (fstat(fd.get(), &status) != 0) return failed(Kind::StatFailed, errno);
+    if (!S_ISREG(status.st_mode)) return notRegular(status.st_mode);
     // Reads and writes of a regular file never block; the flag only served the open.
     fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     return {.fd = std::move(fd)};

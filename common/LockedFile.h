@@ -6,19 +6,15 @@
 #include <string>
 
 #include "common/FileDescriptor.h"
+#include "common/FileFailure.h"
 
 // Opening and locking a file that other programs may have open at the same time.
 
 struct OpenedRegularFile {
-    enum class Failure {
-        None,
-        NotRegularFile,  // a directory, FIFO, device or socket has the name
-        OpenFailed,      // open() failed, with error
-        StatFailed,      // fstat() of the open descriptor failed, with error
-    };
-    FileDescriptor fd{};  // valid where failure is None
-    Failure failure = Failure::None;
-    int error = 0;
+    FileDescriptor fd{};
+    FileFailure failure{};  // where fd is not valid: NotRegularFile, OpenFailed or StatFailed
+
+    bool opened() const { return fd.valid(); }
 };
 
 // Opens path with flags (O_RDONLY; O_WRONLY | O_APPEND, with O_CREAT | O_EXCL to create the

@@ -1,53 +1,57 @@
 #include "log/AppendStatus.h"
 
-#include <cerrno>
-
-#include "common/SystemMessage.h"
-
 const char* AppendStatus::code() const {
+    using Kind = FileFailure::Kind;
     switch (outcome) {
         case Outcome::Written:
             return "written";
-        case Outcome::OpenFailed:
-            return "open_failed";
-        case Outcome::NotRegularFile:
-            return "not_regular_file";
-        case Outcome::LockFailed:
-            return "lock_failed";
         case Outcome::EncodingFailed:
             return "encoding_failed";
-        case Outcome::WriteFailed:
+        case Outcome::FileFailed:
+            break;
+    }
+    // Programs read these from the console's JSON: one name for each step of the append that
+    // failed, however finely the failure itself is told.
+    switch (failure.kind) {
+        case Kind::NotRegularFile:
+            return "not_regular_file";
+        case Kind::Busy:
+        case Kind::LockFailed:
+            return "lock_failed";
+        case Kind::WriteFailed:
             return "write_failed";
-        case Outcome::ShortWrite:
+        case Kind::ShortWrite:
             return "short_write";
-        case Outcome::SyncFailed:
+        case Kind::SyncFailed:
             return "sync_failed";
+        case Kind::StatFailed:
+        case Kind::OpenFailed:
+        case Kind::CreateFailed:
+        case Kind::TemporaryFailed:
+        case Kind::ReadFailed:
+        case Kind::TooLarge:
+        case Kind::CloseFailed:
+        case Kind::RenameFailed:
+            return "open_failed";
     }
     return "unknown";
 }
 
 std::string AppendStatus::message() const {
-    const std::string reason = error != 0 ? ": " + systemMessage(error) : std::string();
-    const std::string leftOver =
-        fragmentLeft ? "; в конце файла осталась часть записи" : "; файл остался таким, каким был";
+    using Kind = FileFailure::Kind;
     switch (outcome) {
         case Outcome::Written:
             return "запись добавлена";
-        case Outcome::OpenFailed:
-            return "не удалось открыть или создать файл" + reason;
-        case Outcome::NotRegularFile:
-            return "это не обычный файл, а канал, устройство или сокет";
-        case Outcome::LockFailed:
-            if (error == EWOULDBLOCK) return "файл слишком долго занят другой программой";
-            return "не удалось заблокировать файл для записи" + reason;
         case Outcome::EncodingFailed:
             return "запись не удалось перевести в кодировку Windows-1251";
-        case Outcome::WriteFailed:
-            return "не удалось записать" + reason + leftOver;
-        case Outcome::ShortWrite:
-            return "записана только часть" + leftOver;
-        case Outcome::SyncFailed:
-            return "запись не удалось сохранить на диске" + reason + leftOver;
+        case Outcome::FileFailed:
+            break;
     }
-    return "неизвестная ошибка" + reason;
+    const std::string reason = fileFailureText(failure);
+    // Only a write can have touched the file; what it left is said with it.
+    if (failure.kind != Kind::WriteFailed && failure.kind != Kind::ShortWrite &&
+        failure.kind != Kind::SyncFailed)
+        return reason;
+    return reason + (fragmentLeft ? "; в конце файла осталась часть записи"
+                                  : "; файл остался таким, каким был");
 }

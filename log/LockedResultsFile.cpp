@@ -14,30 +14,21 @@ namespace {
 
 // Quorvel's writers hold their lock for one record and its flush to disk.
 constexpr int kLockAttempts = 200;
-constexpr std::chrono::milliseconds kLockPause{10};  // 200 times: two seconds
+constexpr std::chrono::milliseconds kLockPause{10};
+constexpr std::uint64_t kLockSeconds = kLockAttempts * kLockPause.count() / 1000;  // 2
 
 }  // namespace
 
 LockedResultsFile::LockedResultsFile(const std::string& path) : path_(path) {
-    using Code = RecordReadError::Code;
-    using Failure = OpenedRegularFile::Failure;
+    using Kind = FileFailure::Kind;
     OpenedRegularFile opened = openRegularFile(path, O_RDONLY);
-    switch (opened.failure) {
-        case Failure::None:
-            break;
-        case Failure::NotRegularFile:
-            fail(Code::NotRegularFile, 0);
-        case Failure::OpenFailed:
-            fail(Code::OpenFailed, opened.error);
-        case Failure::StatFailed:
-            fail(Code::ReadFailed, opened.error);
-    }
+    if (!opened.opened()) fail(opened.failure);
     fd_ = std::move(opened.fd);
     const int error = lockFile(fd_.get(), FileLock::Shared, kLockAttempts, kLockPause);
-    if (error == EWOULDBLOCK) fail(Code::Busy, 0);
-    if (error != 0) fail(Code::ReadFailed, error);
+    if (error == EWOULDBLOCK) fail({.kind = Kind::Busy, .limit = kLockSeconds});
+    if (error != 0) fail({.kind = Kind::LockFailed, .error = error});
     struct stat status {};
-    if (fstat(fd_.get(), &status) != 0) fail(Code::ReadFailed, errno);
+    if (fstat(fd_.get(), &status) != 0) fail({.kind = Kind::StatFailed, .error = errno});
     size_ = static_cast<std::uint64_t>(status.st_size);
 }
 
@@ -47,13 +38,13 @@ BlockSource LockedResultsFile::blocksFrom(std::uint64_t offset) {
         const std::size_t before = buffer.size();
         if (const int error = readRange(
                 fd_.get(), offset, std::min<std::uint64_t>(kBlockBytes, size_ - offset), buffer))
-            fail(RecordReadError::Code::ReadFailed, error);
+            fail({.kind = FileFailure::Kind::ReadFailed, .error = error});
         offset += buffer.size() - before;
         return buffer.size() > before;
     };
 }
 
-void LockedResultsFile::fail(RecordReadError::Code code, int error) {
+void LockedResultsFile::fail(const FileFailure& failure) {
     fd_.reset();
-    throw RecordReadError(code, error, path_);
+    throw RecordReadError(failure, path_);
 }

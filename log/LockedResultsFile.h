@@ -25,7 +25,7 @@ public:
     BlockSource blocksFrom(std::uint64_t offset);
 
 private:
-    [[noreturn]] void fail(RecordReadError::Code code, int error);
+    [[noreturn]] void fail(const FileFailure& failure);
 
     std::string path_;
     FileDescriptor fd_;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -21,7 +22,7 @@
 
 namespace {
 
-using Outcome = AppendStatus::Outcome;
+using Kind = FileFailure::Kind;
 
 // Formats the wall clock's current local time with a format of the LC_TIME locale.
 std::string formatNow(locale_t locale, const char* format) {
@@ -83,6 +84,7 @@ int retryOnSignal(const auto& call) {
 // than this belongs to something else; the append gives up rather than hang the program.
 constexpr int kLockAttempts = 500;
 constexpr std::chrono::milliseconds kLockPause{10};
+constexpr std::uint64_t kLockSeconds = kLockAttempts * kLockPause.count() / 1000;  // 5
 
 struct OpenedFile {
     FileDescriptor fd{};
@@ -91,34 +93,34 @@ struct OpenedFile {
     AppendStatus failure{};  // when fd is not valid
 };
 
-AppendStatus openFailure(const OpenedRegularFile& opened) {
-    using Failure = OpenedRegularFile::Failure;
-    if (opened.failure == Failure::OpenFailed) return {Outcome::OpenFailed, opened.error};
-    return {Outcome::NotRegularFile};
-}
-
 // A removed or replaced file is opened again a few times; more would mean that something
 // keeps replacing it.
 constexpr int kOpenAttempts = 8;
 
 OpenedFile openLocked(const std::string& path) {
-    using Failure = OpenedRegularFile::Failure;
     constexpr int kFlags = O_WRONLY | O_APPEND;
+    const auto openFailed = [](const OpenedRegularFile& opened, int error) {
+        return !opened.opened() && opened.failure.kind == Kind::OpenFailed &&
+               opened.failure.error == error;
+    };
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
         OpenedRegularFile opened = openRegularFile(path, kFlags);
         bool created = false;
-        if (opened.failure == Failure::OpenFailed && opened.error == ENOENT) {
+        if (openFailed(opened, ENOENT)) {
             opened = openRegularFile(path, kFlags | O_CREAT | O_EXCL, 0666);
-            if (opened.failure == Failure::OpenFailed && opened.error == EEXIST)
-                continue;  // another writer was first
-            created = opened.fd.valid();
+            if (openFailed(opened, EEXIST)) continue;  // another writer was first
+            if (!opened.opened() && opened.failure.kind == Kind::OpenFailed)
+                opened.failure.kind = Kind::CreateFailed;
+            created = opened.opened();
         }
-        if (!opened.fd.valid()) return {.failure = openFailure(opened)};
+        if (!opened.opened()) return {.failure = AppendStatus::failed(opened.failure)};
 
         if (const int error =
                 lockFile(opened.fd.get(), FileLock::Exclusive, kLockAttempts, kLockPause);
-            error != 0)
-            return {.failure = {Outcome::LockFailed, error}};
+            error == EWOULDBLOCK)
+            return {.failure = AppendStatus::failed({.kind = Kind::Busy, .limit = kLockSeconds})};
+        else if (error != 0)
+            return {.failure = AppendStatus::failed({.kind = Kind::LockFailed, .error = error})};
         // While this writer waited, another may have removed the file (after a failed first
         // record) or replaced it: a record appended to that one would be lost.
         struct stat locked {
@@ -128,7 +130,7 @@ OpenedFile openLocked(const std::string& path) {
             named.st_ino == locked.st_ino)
             return {.fd = std::move(opened.fd), .created = created, .length = locked.st_size};
     }
-    return {.failure = {Outcome::OpenFailed, EAGAIN}};
+    return {.failure = AppendStatus::failed({.kind = Kind::OpenFailed, .error = EAGAIN})};
 }
 
 // Takes this append's fragment off the file again; a file it created stays only if it held
@@ -175,15 +177,18 @@ AppendStatus appendLocked(const std::string& path, const OpenedFile& file,
                           const std::string& record) {
     const FileSizeSignalHeld fileSizeSignal;
     if (const int error = writeAll(file.fd.get(), record); error == kShortWrite)
-        return {Outcome::ShortWrite, 0, !undoAppend(path, file)};
+        return AppendStatus::failed({.kind = Kind::ShortWrite}, !undoAppend(path, file));
     else if (error != 0)
-        return {Outcome::WriteFailed, error, !undoAppend(path, file)};
+        return AppendStatus::failed({.kind = Kind::WriteFailed, .error = error},
+                                    !undoAppend(path, file));
     int error = retryOnSignal([&] { return fdatasync(file.fd.get()); }) != 0 ? errno : 0;
     // A new file's name is on disk once its directory is: without this a crash could lose the
     // file that the record went into.
     if (error == 0 && file.created)
         error = syncDirectory(std::filesystem::path(path).parent_path());
-    if (error != 0) return {Outcome::SyncFailed, error, !undoAppend(path, file)};
+    if (error != 0)
+        return AppendStatus::failed({.kind = Kind::SyncFailed, .error = error},
+                                    !undoAppend(path, file));
     return {};
 }
 
@@ -217,7 +222,7 @@ AppendStatus appendRecord(const std::string& path, const RecordStamp& stamp,
     try {
         record = formatRecord(stamp, integerScore, doubleScore, real48Score);
     } catch (const std::runtime_error&) {
-        return {Outcome::EncodingFailed};
+        return {AppendStatus::Outcome::EncodingFailed};
     }
 
     const OpenedFile file = openLocked(path);

@@ -59,9 +59,9 @@ int drawChartCommand(const std::string& resultPath, const std::string& picturePa
         content.hostName = QString::fromStdString(*result.host->hostname);
     if (result.timestamp) content.timestamp = QString::fromStdString(*result.timestamp);
     content.runs = static_cast<int>(result.runs.size());
-    const QString failure = saveChartPicture(content, QString::fromStdString(picturePath));
-    if (!failure.isEmpty()) {
-        std::fprintf(stderr, "quorvel: %s\n", failure.toUtf8().constData());
+    const PictureSave save = saveChartPicture(content, QString::fromStdString(picturePath));
+    if (!save.written) {
+        std::fprintf(stderr, "quorvel: %s\n", save.failure.toUtf8().constData());
         return kExitUnreadable;
     }
     return kExitNormally;

@@ -26,10 +26,6 @@ bool isSvg(const QString& path) {
     return QFileInfo(path).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0;
 }
 
-QString failure(const QString& path, const QString& reason) {
-    return QStringLiteral("не удалось записать рисунок «%1»: %2").arg(path, reason);
-}
-
 // "узел HOST, 2026-12-24 12:14:08 UTC, прогонов: 3", as compare describes a result.
 QString subtitle(const ChartContent& content) {
     QStringList parts;
@@ -60,7 +56,7 @@ bool isPictureName(const QString& path) {
            suffix.compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0;
 }
 
-QString saveChartPicture(const ChartContent& content, const QString& path) {
+PictureSave saveChartPicture(const ChartContent& content, const QString& path) {
     // A view of its own, never shown, so that the window's chart stays as it is.
     QChartView view;
     view.setFrameShape(QFrame::NoFrame);
@@ -106,12 +102,12 @@ QString saveChartPicture(const ChartContent& content, const QString& path) {
             view.render(&painter);
         }
         if (!image.save(&buffer, "PNG"))
-            return failure(path, QStringLiteral("не удалось сжать PNG"));
+            return PictureSave::failed(path, QStringLiteral("не удалось сжать PNG"));
     }
     const QByteArray name = QFile::encodeName(path);
-    const AtomicWrite write =
+    const FileOutcome write =
         writeFileAtomically(std::string(name.constData(), static_cast<std::size_t>(name.size())),
                             std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    if (!write.written()) return failure(path, QString::fromStdString(write.reason));
+    if (!write.done()) return PictureSave::failed(path, QString::fromStdString(write.reason()));
     return {};
 }

@@ -25,8 +25,17 @@ struct ChartContent {
 // Whether the file name ends in ".png" or ".svg", in any case: the picture's format.
 bool isPictureName(const QString& path);
 
+// What became of a picture to save: written, or nothing written and why.
+struct PictureSave {
+    bool written = true;
+    QString failure{};  // where not written: "не удалось записать рисунок «PATH»: REASON"
+
+    static PictureSave failed(const QString& path, const QString& reason) {
+        return {false, QStringLiteral("не удалось записать рисунок «%1»: %2").arg(path, reason)};
+    }
+};
+
 // Writes the picture whole or not at all (through a temporary file beside it, renamed over
 // path), and only over a regular file: a symbolic link, a device or a FIFO at path is refused
-// and left as it is. Returns the reason in Russian when nothing was written, an empty text when
-// it was.
-QString saveChartPicture(const ChartContent& content, const QString& path);
+// and left as it is.
+PictureSave saveChartPicture(const ChartContent& content, const QString& path);

@@ -296,7 +296,7 @@ ChartContent TForm1::chartContent() const {
     return content;
 }
 
-QString TForm1::saveChart(const QString& path) const {
+PictureSave TForm1::saveChart(const QString& path) const {
     return saveChartPicture(chartContent(), path);
 }
 
@@ -310,8 +310,8 @@ void TForm1::askAndSaveChart() {
     if (path.isEmpty()) return;
     if (!isPictureName(path))
         path += filter == svg ? QStringLiteral(".svg") : QStringLiteral(".png");
-    const QString failure = saveChart(path);
-    if (!failure.isEmpty()) QMessageBox::warning(this, windowTitle(), failure);
+    const PictureSave save = saveChart(path);
+    if (!save.written) QMessageBox::warning(this, windowTitle(), save.failure);
 }
 
 void TForm1::copyResults() const {

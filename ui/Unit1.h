@@ -66,8 +66,8 @@ public:
     void restartAsClick() override;
 
     // The chart's context menu: the picture written to `path` (PNG or SVG by its suffix),
-    // and the scores as text on the clipboard. Returns the reason when nothing was written.
-    QString saveChart(const QString& path) const;
+    // and the scores as text on the clipboard.
+    PictureSave saveChart(const QString& path) const;
     void copyResults() const;
 
 protected:

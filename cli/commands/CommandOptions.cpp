@@ -15,7 +15,8 @@ std::string readCommandOptions(int argc, char* argv[], const option* longOptions
         const std::string argument = argv[optind - 1];
         if (id == ':') return "параметру " + quotedArgument(argument) + " нужно значение";
         if (id == '?') return "неизвестный параметр " + quotedArgument(argument);
-        if (const std::optional<std::string> stop = take(id, optarg)) return *stop;
+        if (OptionTaken taken = take(id, optarg); taken.next != OptionTaken::Next::ReadOn)
+            return std::move(taken.error);
     }
 }
 

@@ -3,17 +3,32 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <getopt.h>
 
 #include "cli/Console.h"
 
+// What a command makes of one of its options.
+struct OptionTaken {
+    enum class Next {
+        ReadOn,  // to the next option
+        Stop,    // the command line is good and no more of it is read (--help)
+        Bad,     // the command line is bad, as error says
+    };
+    Next next = Next::ReadOn;
+    std::string error{};  // with Bad: the one line that says what is wrong
+
+    static OptionTaken readOn() { return {}; }
+    static OptionTaken stop() { return {Next::Stop}; }
+    static OptionTaken bad(std::string error) { return {Next::Bad, std::move(error)}; }
+};
+
 // Reads the options of a command beside the run ("history", "compare", "report") with
-// getopt_long, argv[0] being the command's name. take gets each option's id and value and
-// returns an error, "" to stop reading with a good command line (as --help may), or nothing to
-// read on. A missing value and an unknown option are errors of their own. Returns the error,
-// empty when the options are good; optind is then the first argument that is no option.
-using TakeOption = std::function<std::optional<std::string>(int id, const char* value)>;
+// getopt_long, argv[0] being the command's name. take gets each option's id and value. A
+// missing value and an unknown option are errors of their own. Returns the error, empty when
+// the options are good; optind is then the first argument that is no option.
+using TakeOption = std::function<OptionTaken(int id, const char* value)>;
 std::string readCommandOptions(int argc, char* argv[], const option* longOptions,
                                const TakeOption& take);
 

@@ -45,15 +45,15 @@ std::optional<double> percent(std::string_view text) {
 
 // Returns the error, empty when the command line is good.
 std::string parse(int argc, char* argv[], CompareOptions& options) {
-    const std::string error = readCommandOptions(
-        argc, argv, kLongOptions, [&](int id, const char* value) -> std::optional<std::string> {
+    const std::string error =
+        readCommandOptions(argc, argv, kLongOptions, [&](int id, const char* value) {
             if (id == kHelp) {
                 options.help = true;
-                return "";
+                return OptionTaken::stop();
             }
-            if ((options.failIfSlower = percent(value))) return std::nullopt;
-            return "--fail-if-slower: нужно число процентов от 0 до 100, а не " +
-                   quotedArgument(value);
+            if ((options.failIfSlower = percent(value))) return OptionTaken::readOn();
+            return OptionTaken::bad("--fail-if-slower: нужно число процентов от 0 до 100, а не " +
+                                    quotedArgument(value));
         });
     if (!error.empty() || options.help) return error;
     if (argc - optind < 2) return "нужны два файла результатов, A и B";

@@ -37,8 +37,8 @@ std::optional<std::size_t> positive(std::string_view text) {
 
 // Returns the error, empty when the command line is good.
 std::string parse(int argc, char* argv[], HistoryOptions& options) {
-    const std::string error = readCommandOptions(
-        argc, argv, kLongOptions, [&](int id, const char* value) -> std::optional<std::string> {
+    const std::string error =
+        readCommandOptions(argc, argv, kLongOptions, [&](int id, const char* value) {
             if (id == kJson) {
                 options.json = true;
             } else if (id == kHelp) {
@@ -46,9 +46,10 @@ std::string parse(int argc, char* argv[], HistoryOptions& options) {
             } else if (const auto count = positive(value)) {
                 options.last = *count;
             } else {
-                return "--last: нужно целое положительное число, а не " + quotedArgument(value);
+                return OptionTaken::bad("--last: нужно целое положительное число, а не " +
+                                        quotedArgument(value));
             }
-            return std::nullopt;
+            return OptionTaken::readOn();
         });
     if (!error.empty()) return error;
     if (optind < argc) options.path = argv[optind++];

@@ -28,14 +28,14 @@ struct ReportOptions {
 };
 
 std::string parse(int argc, char* argv[], ReportOptions& options) {
-    const std::string error = readCommandOptions(
-        argc, argv, kLongOptions, [&](int id, const char*) -> std::optional<std::string> {
+    const std::string error =
+        readCommandOptions(argc, argv, kLongOptions, [&](int id, const char*) {
             if (id == kHelp) {
                 options.help = true;
-                return "";
+                return OptionTaken::stop();
             }
             options.json = true;
-            return std::nullopt;
+            return OptionTaken::readOn();
         });
     if (!error.empty() || options.help) return error;
     for (int i = optind; i < argc; ++i) options.files.emplace_back(argv[i]);

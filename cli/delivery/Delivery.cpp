@@ -37,21 +37,17 @@ class OutputFile : public Destination {
 public:
     explicit OutputFile(std::string path) : path_(std::move(path)) {}
     bool take(const std::string& text, const Console& console) const override {
-        const AtomicWrite write = writeFileAtomically(path_, text);
-        switch (write.outcome) {
-            case AtomicWrite::Written:
-                break;
-            case AtomicWrite::Failed:
-                console.err << "quorvel-cli: предупреждение: результат не записан в " << path_
-                            << ": " << write.reason << '\n';
-                break;
-            case AtomicWrite::Refused:
-                // Not a warning: a name that is a link, a device or a FIFO is a mistake or a
-                // trap, and a script must not take the result for kept.
-                console.err << "quorvel-cli: результат не записан в " << path_ << ": "
-                            << write.reason << '\n';
-                return false;
+        const FileOutcome write = writeFileAtomically(path_, text);
+        if (write.done()) return true;
+        // Not a warning: a name that is a link, a device or a FIFO is a mistake or a trap,
+        // and a script must not take the result for kept.
+        if (write.failure().kind == FileFailure::Kind::NotRegularFile) {
+            console.err << "quorvel-cli: результат не записан в " << path_ << ": " << write.reason()
+                        << '\n';
+            return false;
         }
+        console.err << "quorvel-cli: предупреждение: результат не записан в " << path_ << ": "
+                    << write.reason() << '\n';
         return true;
     }
 

@@ -36,32 +36,32 @@ protected:
 TEST_F(AtomicFileTest, CreatesAndReplacesLeavingNothingElse) {
     const fs::path file = dir_ / "result.json";
     const mode_t mask = umask(022);
-    EXPECT_TRUE(writeFileAtomically(file, "first\n").written());
+    EXPECT_TRUE(writeFileAtomically(file, "first\n").done());
     umask(mask);
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                   fs::perms::others_read);
-    EXPECT_TRUE(writeFileAtomically(file, "second\n").written());
+    EXPECT_TRUE(writeFileAtomically(file, "second\n").done());
     EXPECT_EQ(read(file), "second\n");
     EXPECT_EQ(entries(), 1u);
 }
 
 TEST_F(AtomicFileTest, FailureNamesTheReasonAndLeavesTheOldFile) {
     const fs::path file = dir_ / "result.json";
-    ASSERT_TRUE(writeFileAtomically(file, "old\n").written());
+    ASSERT_TRUE(writeFileAtomically(file, "old\n").done());
 
     // The reason ends in the system's words for the errno, in the language the user reads
     // them in: Russian where the machine has a Russian locale, whatever the test runs under.
-    const AtomicWrite missing = writeFileAtomically(dir_ / "missing" / "result.json", "x");
-    EXPECT_EQ(missing.outcome, AtomicWrite::Failed);
-    EXPECT_EQ(missing.reason,
+    const FileOutcome missing = writeFileAtomically(dir_ / "missing" / "result.json", "x");
+    EXPECT_EQ(missing.failure().kind, FileFailure::Kind::TemporaryFailed);
+    EXPECT_EQ(missing.reason(),
               "не удалось создать временный файл рядом с ним: " + systemMessage(ENOENT));
     EXPECT_EQ(entries(), 1u);
     if (geteuid() != 0) {  // root writes into a read-only directory all the same
         fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-        const AtomicWrite denied = writeFileAtomically(file, "new\n");
-        EXPECT_EQ(denied.outcome, AtomicWrite::Failed);
-        EXPECT_EQ(denied.reason,
+        const FileOutcome denied = writeFileAtomically(file, "new\n");
+        EXPECT_EQ(denied.failure().kind, FileFailure::Kind::TemporaryFailed);
+        EXPECT_EQ(denied.reason(),
                   "не удалось создать временный файл рядом с ним: " + systemMessage(EACCES));
     }
     EXPECT_EQ(read(file), "old\n");
@@ -71,7 +71,7 @@ TEST_F(AtomicFileTest, FailureNamesTheReasonAndLeavesTheOldFile) {
 // is written anywhere, neither through a link nor into a FIFO (which would block an open).
 TEST_F(AtomicFileTest, RefusesWhatIsNotARegularFileAndLeavesItAsItWas) {
     const fs::path victim = dir_ / "victim";
-    ASSERT_TRUE(writeFileAtomically(victim, "root's own\n").written());
+    ASSERT_TRUE(writeFileAtomically(victim, "root's own\n").done());
     fs::create_symlink(victim, dir_ / "link");
     fs::create_symlink(dir_ / "nowhere", dir_ / "dangling");
     fs::create_directory(dir_ / "directory");
@@ -90,9 +90,9 @@ TEST_F(AtomicFileTest, RefusesWhatIsNotARegularFileAndLeavesItAsItWas) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.string());
-        const AtomicWrite write = writeFileAtomically(c.path, "planted\n");
-        EXPECT_EQ(write.outcome, AtomicWrite::Refused);
-        EXPECT_EQ(write.reason, std::string("заменяется только обычный файл, а это ") + c.kind);
+        const FileOutcome write = writeFileAtomically(c.path, "planted\n");
+        EXPECT_FALSE(write.done());
+        EXPECT_EQ(write.reason(), std::string("не обычный файл, а ") + c.kind);
         EXPECT_EQ(fs::symlink_status(c.path).type(), c.type);
     }
     EXPECT_EQ(fs::read_symlink(dir_ / "link"), victim);

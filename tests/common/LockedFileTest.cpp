@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Failure = OpenedRegularFile::Failure;
+using Kind = FileFailure::Kind;
 using namespace std::chrono_literals;
 
 class LockedFileTest : public testing::Test {
@@ -37,27 +38,29 @@ TEST_F(LockedFileTest, OnlyARegularFileIsOpened) {
         const char* name;
         fs::path path;
         int flags;
-        Failure failure;
+        std::optional<Kind> failure;  // none where it opens
         int error;
     } cases[] = {
-        {"a file to read", file_, O_RDONLY, Failure::None, 0},
-        {"a file to append to", file_, O_WRONLY | O_APPEND, Failure::None, 0},
-        {"missing", dir_ / "missing", O_RDONLY, Failure::OpenFailed, ENOENT},
-        {"to create but there", file_, O_WRONLY | O_CREAT | O_EXCL, Failure::OpenFailed, EEXIST},
-        {"a directory to read", dir_, O_RDONLY, Failure::NotRegularFile, 0},
-        {"a directory to write", dir_, O_WRONLY, Failure::OpenFailed, EISDIR},
+        {"a file to read", file_, O_RDONLY, std::nullopt, 0},
+        {"a file to append to", file_, O_WRONLY | O_APPEND, std::nullopt, 0},
+        {"missing", dir_ / "missing", O_RDONLY, Kind::OpenFailed, ENOENT},
+        {"to create but there", file_, O_WRONLY | O_CREAT | O_EXCL, Kind::OpenFailed, EEXIST},
+        {"a directory to read", dir_, O_RDONLY, Kind::NotRegularFile, 0},
+        {"a directory to write", dir_, O_WRONLY, Kind::OpenFailed, EISDIR},
         // Neither end of a FIFO without a peer may wait for one.
-        {"a FIFO to read", dir_ / "fifo", O_RDONLY, Failure::NotRegularFile, 0},
-        {"a FIFO to write", dir_ / "fifo", O_WRONLY, Failure::NotRegularFile, 0},
-        {"a device", "/dev/null", O_WRONLY, Failure::NotRegularFile, 0},
+        {"a FIFO to read", dir_ / "fifo", O_RDONLY, Kind::NotRegularFile, 0},
+        {"a FIFO to write", dir_ / "fifo", O_WRONLY, Kind::NotRegularFile, 0},
+        {"a device", "/dev/null", O_WRONLY, Kind::NotRegularFile, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const OpenedRegularFile opened = openRegularFile(c.path, c.flags);
-        EXPECT_EQ(opened.failure, c.failure);
-        EXPECT_EQ(opened.error, c.error);
-        EXPECT_EQ(opened.fd.valid(), c.failure == Failure::None);
-        if (!opened.fd.valid()) continue;
+        EXPECT_EQ(opened.opened(), !c.failure);
+        if (!opened.opened()) {
+            EXPECT_EQ(opened.failure.kind, *c.failure);
+            EXPECT_EQ(opened.failure.error, c.error);
+            continue;
+        }
         const int status = fcntl(opened.fd.get(), F_GETFL);
         EXPECT_EQ(status & O_NONBLOCK, 0);  // reads and writes wait as usual
         EXPECT_EQ(status & O_APPEND, c.flags & O_APPEND);
@@ -70,7 +73,7 @@ TEST_F(LockedFileTest, AMissingFileIsCreatedWithTheModeLessTheUmask) {
     const mode_t mask = umask(022);
     const OpenedRegularFile opened = openRegularFile(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
     umask(mask);
-    ASSERT_EQ(opened.failure, Failure::None);
+    ASSERT_TRUE(opened.opened());
     struct stat status {};
     ASSERT_EQ(stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0644u);

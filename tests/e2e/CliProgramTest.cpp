@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/CommandHarness.h"
 #include "tests/support/TemporaryDirectory.h"
 
 // quorvel-cli as a user starts it: a child process (it raises its own priority), its current
@@ -31,11 +32,6 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-    int status;  // the exit status, or -1 when the program did not exit normally
-    std::string out, err;
-};
 
 std::string readAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -307,8 +303,7 @@ TEST(Program, UnwritableRecordsAreWarningsAndTheRunsStillCount) {
     const Outcome o = runCli({"--json", "--repeat", "2"}, dir.path());
     ASSERT_EQ(o.status, 0) << o.err;
     const std::string warning = "quorvel-cli: предупреждение: запись не добавлена в " +
-                                (dir.path() / "Quorvel.txt").string() +
-                                ": не удалось открыть или создать файл: ";
+                                (dir.path() / "Quorvel.txt").string() + ": не удалось открыть: ";
     const auto first = o.err.find(warning);
     ASSERT_NE(first, std::string::npos) << o.err;
     EXPECT_NE(o.err.find(warning, first + 1), std::string::npos) << o.err;
@@ -316,8 +311,7 @@ TEST(Program, UnwritableRecordsAreWarningsAndTheRunsStillCount) {
     const auto json = nlohmann::json::parse(o.out);
     EXPECT_EQ(json["log"]["written"], false);
     EXPECT_EQ(json["log"]["code"], "open_failed");
-    EXPECT_TRUE(json["log"]["error"].get<std::string>().starts_with(
-        "не удалось открыть или создать файл: "));
+    EXPECT_TRUE(json["log"]["error"].get<std::string>().starts_with("не удалось открыть: "));
     ASSERT_EQ(json["runs"].size(), 2u);
     for (const auto& run : json["runs"]) {
         expectAcceptedRun(run);
@@ -432,7 +426,7 @@ TEST(Program, InAWindows1251LocaleTheReasonIsRussianAndTheJsonStaysUtf8) {
     fs::create_directory(dir.path() / "Quorvel.txt");
     const Outcome o = runCli({"--json"}, dir.path(), {inLocale("ru_RU.CP1251")});
     ASSERT_EQ(o.status, 0) << o.err;
-    const std::string reason = "не удалось открыть или создать файл: Это каталог";
+    const std::string reason = "не удалось открыть: Это каталог";
     EXPECT_NE(o.err.find(encode(
                   "запись не добавлена в " + (dir.path() / "Quorvel.txt").string() + ": " + reason,
                   "WINDOWS-1251")),

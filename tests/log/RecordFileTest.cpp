@@ -23,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/SystemMessage.h"
 #include "log/RecordFile.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TemporaryDirectory.h"
@@ -94,17 +95,19 @@ TEST_F(RecordFileTest, AFileThatCannotBeOpenedIsReportedAndNothingIsWritten) {
     const struct {
         const char* name;
         fs::path path;
+        int error;
     } cases[] = {
-        {"missing directory", dir / "missing" / kResultsFileName},
-        {"a directory in the file's place", dir},
+        {"missing directory", dir / "missing" / kResultsFileName, ENOENT},
+        {"a directory in the file's place", dir, EISDIR},
     };
     for (const auto& c : cases) {
         const AppendStatus status = appendRecord(c.path, stamp, "1", "2", "3");
-        EXPECT_EQ(status.outcome, AppendStatus::Outcome::OpenFailed) << c.name;
-        EXPECT_NE(status.error, 0) << c.name;
+        EXPECT_EQ(status.outcome, AppendStatus::Outcome::FileFailed) << c.name;
         EXPECT_EQ(status.code(), std::string("open_failed")) << c.name;
-        EXPECT_TRUE(status.message().starts_with("не удалось открыть или создать файл: "))
-            << status.message();
+        EXPECT_EQ(status.message(),
+                  (c.error == ENOENT ? "не удалось создать: " : "не удалось открыть: ") +
+                      systemMessage(c.error))
+            << c.name;
     }
     EXPECT_FALSE(fs::exists(dir / "missing"));
 }
@@ -118,8 +121,10 @@ TEST_F(RecordFileTest, AReadOnlyDirectoryLosesTheRecordWithAReason) {
     if (pid == 0) {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
         const AppendStatus status = appendRecord(file, stamp, "1", "2", "3");
-        _exit(status.outcome == AppendStatus::Outcome::OpenFailed && status.error == EACCES ? 0
-                                                                                            : 1);
+        _exit(status.failure.kind == FileFailure::Kind::CreateFailed &&
+                      status.failure.error == EACCES
+                  ? 0
+                  : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -198,11 +203,14 @@ TEST_F(RecordFileTest, TheRunsLogWritesToItsFileAndKeepsTheStatus) {
 TEST_F(RecordFileTest, OnlyARegularFileIsAppendedToAndNothingElseIsWaitedFor) {
     const struct {
         const char* name;
+        const char* kind;
         std::function<bool(const fs::path&)> make;
     } cases[] = {
-        {"FIFO without a reader", [](const fs::path& p) { return mkfifo(p.c_str(), 0600) == 0; }},
-        {"device", [](const fs::path& p) { return symlink("/dev/null", p.c_str()) == 0; }},
-        {"socket",
+        {"FIFO without a reader", "именованный канал",
+         [](const fs::path& p) { return mkfifo(p.c_str(), 0600) == 0; }},
+        {"device", "устройство",
+         [](const fs::path& p) { return symlink("/dev/null", p.c_str()) == 0; }},
+        {"socket", "сокет",
          [](const fs::path& p) {
              sockaddr_un address{};
              address.sun_family = AF_UNIX;
@@ -218,9 +226,9 @@ TEST_F(RecordFileTest, OnlyARegularFileIsAppendedToAndNothingElseIsWaitedFor) {
         fs::remove(file);
         ASSERT_TRUE(c.make(file)) << c.name;
         const AppendStatus status = appendRecord(file, stamp, "1", "2", "3");
-        EXPECT_EQ(status.outcome, AppendStatus::Outcome::NotRegularFile) << c.name;
+        EXPECT_EQ(status.failure.kind, FileFailure::Kind::NotRegularFile) << c.name;
         EXPECT_EQ(status.code(), std::string("not_regular_file")) << c.name;
-        EXPECT_EQ(status.message(), "это не обычный файл, а канал, устройство или сокет");
+        EXPECT_EQ(status.message(), std::string("не обычный файл, а ") + c.kind);
     }
 }
 
@@ -251,8 +259,8 @@ TEST_F(RecordFileTest, AWriteThatStopsShortLeavesTheFileAsItWas) {
                 if (signal(SIGXFSZ, disposition) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &size) != 0)
                     return 3;
                 const AppendStatus status = appendRecord(file, stamp, "1", "2", "3");
-                return status.outcome == AppendStatus::Outcome::WriteFailed &&
-                               status.error == EFBIG && !status.fragmentLeft &&
+                return status.failure.kind == FileFailure::Kind::WriteFailed &&
+                               status.failure.error == EFBIG && !status.fragmentLeft &&
                                status.code() == std::string("write_failed") &&
                                status.message().starts_with("не удалось записать: ")
                            ? 0
@@ -333,9 +341,9 @@ TEST_F(RecordFileTest, ALockHeldTooLongGivesUpAndLeavesTheFile) {
     const AppendStatus status = appendRecord(file, stamp, "1", "2", "3");
     const auto waited = std::chrono::steady_clock::now() - start;
     close(held);
-    EXPECT_EQ(status.outcome, AppendStatus::Outcome::LockFailed);
+    EXPECT_EQ(status.failure.kind, FileFailure::Kind::Busy);
     EXPECT_EQ(status.code(), std::string("lock_failed"));
-    EXPECT_EQ(status.message(), "файл слишком долго занят другой программой");
+    EXPECT_EQ(status.message(), "занят другой программой дольше 5 с");
     EXPECT_LT(waited, std::chrono::seconds(15));
     EXPECT_EQ(readAll(file), "old\r\n");
 }

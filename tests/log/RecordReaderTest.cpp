@@ -314,12 +314,12 @@ TEST_F(ResultsFileReadTest, OnlyAnExistingRegularFileIsRead) {
     const struct {
         const char* name;
         fs::path path;
-        RecordReadError::Code code;
+        FileFailure::Kind kind;
     } cases[] = {
-        {"missing", dir / "missing.txt", RecordReadError::Code::OpenFailed},
-        {"a directory", dir, RecordReadError::Code::NotRegularFile},
-        {"a FIFO without a writer", dir / "fifo", RecordReadError::Code::NotRegularFile},
-        {"a character device", "/dev/null", RecordReadError::Code::NotRegularFile},
+        {"missing", dir / "missing.txt", FileFailure::Kind::OpenFailed},
+        {"a directory", dir, FileFailure::Kind::NotRegularFile},
+        {"a FIFO without a writer", dir / "fifo", FileFailure::Kind::NotRegularFile},
+        {"a character device", "/dev/null", FileFailure::Kind::NotRegularFile},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -328,7 +328,7 @@ TEST_F(ResultsFileReadTest, OnlyAnExistingRegularFileIsRead) {
                 fromEnd ? readLastRecords(c.path, 10, patterns) : readRecords(c.path, patterns);
                 ADD_FAILURE() << "read without an error";
             } catch (const RecordReadError& error) {
-                EXPECT_EQ(error.code(), c.code);
+                EXPECT_EQ(error.failure().kind, c.kind);
                 EXPECT_NE(std::string(error.what()).find(c.path.string()), std::string::npos)
                     << error.what();
             }
@@ -362,7 +362,7 @@ TEST_F(ResultsFileReadTest, AWriterThatNeverLetsGoMakesTheReadFailAsBusy) {
         readRecords(file, patterns);
         ADD_FAILURE() << "read under another's exclusive lock";
     } catch (const RecordReadError& error) {
-        EXPECT_EQ(error.code(), RecordReadError::Code::Busy);
+        EXPECT_EQ(error.what(), file.string() + ": занят другой программой дольше 2 с");
     }
     close(writer);
 }

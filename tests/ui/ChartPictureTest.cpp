@@ -104,7 +104,7 @@ protected:
 };
 
 TEST_F(ChartPicture, PngAndSvgAre800By480WithTheLabelsAndEveryValue) {
-    ASSERT_EQ(saveChartPicture(kContent, path("chart.png")), QString());
+    ASSERT_TRUE(saveChartPicture(kContent, path("chart.png")).written);
     const QImage png(path("chart.png"));
     EXPECT_EQ(png.size(), QSize(800, 480));
     // Drawn, not blank: the integer bar's green is there.
@@ -113,12 +113,12 @@ TEST_F(ChartPicture, PngAndSvgAre800By480WithTheLabelsAndEveryValue) {
         for (int x = 0; x < png.width() && !green; ++x) green = png.pixel(x, y) == qRgb(0, 255, 0);
     EXPECT_TRUE(green);
 
-    ASSERT_EQ(saveChartPicture(kContent, path("chart.SVG")), QString());
+    ASSERT_TRUE(saveChartPicture(kContent, path("chart.SVG")).written);
     expectChartTexts(path("chart.SVG"), kContent);
 }
 
 TEST_F(ChartPicture, APictureThatCannotBeWrittenSaysWhyAndLeavesNothing) {
-    const QString failure = saveChartPicture(kContent, path("missing/chart.png"));
+    const QString failure = saveChartPicture(kContent, path("missing/chart.png")).failure;
     EXPECT_TRUE(failure.startsWith(QStringLiteral("не удалось записать рисунок «")))
         << failure.toStdString();
     EXPECT_FALSE(QFile::exists(path("missing")));
@@ -136,10 +136,9 @@ TEST_F(ChartPicture, APictureGoesOverARegularFileButNotThroughALinkOrIntoAFifo) 
     ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo.svg")).constData(), 0600), 0);
     for (const char* name : {"link.png", "fifo.svg"}) {
         SCOPED_TRACE(name);
-        const QString failure = saveChartPicture(kContent, path(name));
+        const QString failure = saveChartPicture(kContent, path(name)).failure;
         EXPECT_TRUE(failure.startsWith(
-            QStringLiteral(
-                "не удалось записать рисунок «%1»: заменяется только обычный файл, а это ")
+            QStringLiteral("не удалось записать рисунок «%1»: не обычный файл, а ")
                 .arg(path(name))))
             << failure.toStdString();
     }
@@ -154,7 +153,7 @@ TEST_F(ChartPicture, APictureGoesOverARegularFileButNotThroughALinkOrIntoAFifo) 
               3);
 
     // Over the victim itself, a regular file, the picture goes in its place.
-    ASSERT_EQ(saveChartPicture(kContent, path("victim")), QString());
+    ASSERT_TRUE(saveChartPicture(kContent, path("victim")).written);
     EXPECT_FALSE(QFileInfo(path("victim")).isSymLink());
 }
 
@@ -312,7 +311,7 @@ TEST_F(ChartMenu, TheChartOffersToSaveItselfAndToCopyTheResults) {
 
     QTemporaryDir dir;
     const QString svg = dir.filePath(QStringLiteral("window.svg"));
-    ASSERT_EQ(Form1->saveChart(svg), QString());
+    ASSERT_TRUE(Form1->saveChart(svg).written);
     // The window's picture tells this machine's name, and the accepted run's start, whose
     // time only the run knows.
     expectChartTexts(svg,
@@ -323,7 +322,7 @@ TEST_F(ChartMenu, TheChartOffersToSaveItselfAndToCopyTheResults) {
     EXPECT_TRUE(spaceless(svgTexts(readText(svg)).join(QString()))
                     .contains(QStringLiteral("UTC,прогонов:1")));
     const QString png = dir.filePath(QStringLiteral("window.png"));
-    ASSERT_EQ(Form1->saveChart(png), QString());
+    ASSERT_TRUE(Form1->saveChart(png).written);
     expectSvgShowsThePng(svg, png);
 
     // Through the file dialog: a name without a suffix takes the chosen format's.

@@ -11,24 +11,18 @@
 
 #include "common/SystemMessage.h"
 #include "result/ResultJson.h"
+#include "tests/support/ResultBuilder.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-Result sampleResult() {
-    Result result;
-    result.version = "1.0.1.3";
-    result.cpu.model = "Test CPU";
-    result.reference = {"Reference", {10, 20, 30}};
-    SingleRun run;
-    run.k = 10;
-    run.elapsedSeconds = 1.5;
-    run.scores = {100, 40, 20};
-    result.runs.push_back(run);
-    return result;
-}
+const Result kSample = ResultBuilder()
+                           .version("1.0.1.3")
+                           .model("Test CPU")
+                           .reference("Reference", {10, 20, 30})
+                           .run({100, 40, 20}, 10, 1.5);
 
 struct Delivered {
     bool ok;
@@ -37,7 +31,7 @@ struct Delivered {
 
 Delivered deliver(const CliOptions& options) {
     std::ostringstream out, err;
-    const bool ok = deliverResult(options, sampleResult(), {out, err, false});
+    const bool ok = deliverResult(options, kSample, {out, err, false});
     return {ok, out.str(), err.str()};
 }
 
@@ -56,7 +50,7 @@ TEST_F(ReportOutputsTest, OutputFileHoldsTheJsonBesideTheChosenFormat) {
     EXPECT_EQ(d.err, "");
     EXPECT_TRUE(d.out.starts_with("# HELP quorvel_score ")) << d.out;
     std::ifstream in(dir_ / "r.json");
-    EXPECT_EQ(nlohmann::ordered_json::parse(in), toJson(sampleResult()));
+    EXPECT_EQ(nlohmann::ordered_json::parse(in), toJson(kSample));
 }
 
 TEST_F(ReportOutputsTest, UnwritableOutputFileIsAWarningAndStdoutKeepsTheReport) {
@@ -90,9 +84,9 @@ TEST_F(ReportOutputsTest, OutputOntoALinkOrAFifoIsRefusedInOneLineAndWritesNothi
         options.output = c.path.string();
         const Delivered d = deliver(options);
         EXPECT_FALSE(d.ok);
-        EXPECT_EQ(nlohmann::ordered_json::parse(d.out), toJson(sampleResult()));
+        EXPECT_EQ(nlohmann::ordered_json::parse(d.out), toJson(kSample));
         EXPECT_EQ(d.err, "quorvel-cli: результат не записан в " + c.path.string() +
-                             ": заменяется только обычный файл, а это " + c.kind + "\n");
+                             ": не обычный файл, а " + c.kind + "\n");
     }
     EXPECT_TRUE(fs::is_symlink(dir_ / "link"));
     EXPECT_EQ(fs::read_symlink(dir_ / "link"), victim);

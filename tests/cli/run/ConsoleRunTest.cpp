@@ -13,6 +13,7 @@
 
 #include "bench/FloatingPointError.h"
 #include "cli/terminal/StopSignals.h"
+#include "tests/support/CommandHarness.h"
 #include "tests/support/FakeEngine.h"
 #include "tests/support/FixtureTree.h"
 #include "tests/support/NoCycleCounter.h"
@@ -61,11 +62,6 @@ private:
     std::size_t next_ = 0;
 };
 
-struct Outcome {
-    int status;
-    std::string out, err;
-};
-
 // Raises a signal in the double kernel of one run (counting every run, accepted or not), as a
 // user's Ctrl-C or a service manager would while the kernels work.
 class SignallingEngine : public ScriptedEngine {
@@ -87,9 +83,11 @@ Outcome runConsole(CliOptions options, RunEngine& engine, bool terminal = false,
     options.log = false;
     NoCycleCounter cycles;
     ConditionsProbe probe(machine.root(), cycles, std::move(hypervisor));
-    std::ostringstream out, err;
-    const int status = runConsoleBenchmark(options, engine, probe, {out, err, terminal});
-    return {status, out.str(), err.str()};
+    return printedBy(
+        [&](const Console& console) {
+            return runConsoleBenchmark(options, engine, probe, console);
+        },
+        {.errIsTerminal = terminal});
 }
 
 Outcome runConsole(CliOptions options, std::vector<ScriptedRun> script, bool terminal = false,
@@ -177,7 +175,7 @@ TEST(ConsoleRun, AnOutputRefusedEndsWithStatusSix) {
     EXPECT_EQ(o.status, 6);
     EXPECT_TRUE(nlohmann::json::parse(o.out).contains("scores")) << o.out;
     EXPECT_NE(o.err.find("quorvel-cli: результат не записан в " + link.string() +
-                         ": заменяется только обычный файл, а это символьная ссылка\n"),
+                         ": не обычный файл, а символьная ссылка\n"),
               std::string::npos)
         << o.err;
     EXPECT_EQ(std::filesystem::read_symlink(link), "/etc/passwd");

@@ -18,9 +18,9 @@ enum ExitStatus : int {
     kExitInterrupted = 128,       // plus the signal's number: 130 SIGINT, 143 SIGTERM
 };
 
-// What each status means, as --help lists them; the manual page's EXIT STATUS and the README's
-// table list the same statuses, which a test holds them to. A new status is an enumerator
-// above and its row here.
+// What each status means, as --help lists them; the manual page's EXIT STATUS and the table of
+// docs/console.md list the same statuses, which a test holds them to. A new status is an
+// enumerator above and its row here.
 struct ExitStatusMeaning {
     ExitStatus status;
     std::string_view meaning;

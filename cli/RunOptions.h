@@ -8,8 +8,8 @@
 #include "cli/Options.h"
 
 // The options of the run, one row each: getopt_long reads the command line by this table and
-// the usage lists it; the manual page's OPTIONS and the README's table list the same options,
-// which a test holds them to. A new option is its row in RunOptions.cpp (and its field in
+// the usage lists it; the manual page's OPTIONS and the table of docs/console.md list the same
+// options, which a test holds them to. A new option is its row in RunOptions.cpp (and its field in
 // CliOptions).
 
 // What the options read so far have chosen: --json and --format may name one format again,

@@ -16,7 +16,7 @@
 #include "cli/formats/ResultFormats.h"
 
 // What a user reads of the console's options, commands, formats and exit statuses (--help, the
-// manual page, the README) lists exactly the rows of their tables: a row that one of them
+// manual page, docs/console.md) lists exactly the rows of their tables: a row that one of them
 // leaves out fails, and so does one that it lists beyond the table.
 namespace {
 
@@ -235,28 +235,31 @@ std::vector<std::string> cells(const std::string& row) {
     return all;
 }
 
-// The first cells of the rows of the table under the header, in the README's section on the
-// console.
+// The first cells of the rows of the table under the header, in the console's page of the
+// user's guide.
 Names firstCells(const std::string& header) {
-    const std::string readme = readSource("README.md");
-    const std::size_t section = readme.find("\n## The console benchmark\n");
-    const std::vector<std::string> all = lines(readme.substr(readme.find(header, section)));
+    const std::string page = readSource("docs/console.md");
+    const std::size_t table = page.find("\n" + header + "\n");
+    EXPECT_NE(table, std::string::npos) << header;
+    if (table == std::string::npos) return {};
+    const std::vector<std::string> all = lines(page.substr(table + 1));
     Names found;
     for (std::size_t i = 2; i < all.size() && all[i].starts_with('|'); ++i)
         found.insert(cells(all[i]).front());
     return found;
 }
 
-TEST(DocumentedTables, ReadmeListsEveryOptionFormatAndStatusOfTheConsole) {
+TEST(DocumentedTables, GuideListsEveryOptionFormatAndStatusOfTheConsole) {
     Names options, formats;
     for (const std::string& term : firstCells("| Option | |")) {
         const Names named = optionsOf(term);
         options.insert(named.begin(), named.end());
         if (term.starts_with("--format ")) formats = valuesOf(term);
     }
-    expectSameNames(options, tabledOptions(), "README's options");
-    expectSameNames(formats, tabledFormats(), "README's --format");
-    expectSameNames(firstCells("| Status | Meaning |"), tabledStatuses(), "README's exit statuses");
+    expectSameNames(options, tabledOptions(), "docs/console.md's options");
+    expectSameNames(formats, tabledFormats(), "docs/console.md's --format");
+    expectSameNames(firstCells("| Status | Meaning |"), tabledStatuses(),
+                    "docs/console.md's exit statuses");
 }
 
 }  // namespace

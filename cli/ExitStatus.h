@@ -15,6 +15,7 @@ enum ExitStatus : int {
     kExitOutputLost = 6,          // standard output could not be written
     kExitUncheckable = 7,         // compare: too few runs to check --fail-if-slower
     kExitThreadsUnavailable = 8,  // --threads: the system would not start every thread
+    kExitTooFewClean = 9,         // --clean N: fewer than N clean runs within the bound
     kExitInterrupted = 128,       // plus the signal's number: 130 SIGINT, 143 SIGTERM
 };
 
@@ -37,6 +38,7 @@ inline constexpr ExitStatusMeaning kExitStatusMeanings[] = {
     {kExitOutputLost, "стандартный вывод потерян или --output не обычный файл"},
     {kExitUncheckable, "compare: --fail-if-slower не проверить, мало прогонов"},
     {kExitThreadsUnavailable, "--threads: система не дала запустить все потоки, оценок нет"},
+    {kExitTooFewClean, "--clean: за 3 × N прогонов чистых меньше N, итог по тем, что есть"},
     {kExitInterrupted, "прервано сигналом SIGINT или SIGTERM", "130, 143"},
 };
 

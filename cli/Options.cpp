@@ -70,14 +70,21 @@ std::string unknownOption(std::string_view argument, int shortOption) {
 
 // --cpu, --each-cpu and --threads each say where the kernels run, and the last two make runs
 // of their own kind.
-std::string placementConflict(const CliOptions& options) {
+CommandLineCheck placementConflict(const CliOptions& options) {
     const int chosen =
         int{options.cpu.has_value()} + int{options.eachCpu} + int{options.threads.has_value()};
-    if (chosen > 1) return "--cpu, --each-cpu и --threads исключают друг друга";
+    if (chosen > 1)
+        return CommandLineCheck::bad("--cpu, --each-cpu и --threads исключают друг друга");
+    // --clean chooses how many runs to make by what they meet, --repeat says how many outright.
+    if (options.clean > 0 && options.repeat > 1)
+        return CommandLineCheck::bad("--clean и --repeat исключают друг друга");
+    if (options.clean > 0 && (options.eachCpu || options.threads))
+        return CommandLineCheck::bad(std::string(options.eachCpu ? "--each-cpu" : "--threads") +
+                                     " не сочетается с --clean");
     if (options.repeat > 1 && (options.eachCpu || options.threads))
-        return std::string(options.eachCpu ? "--each-cpu" : "--threads") +
-               " не сочетается с --repeat";
-    return {};
+        return CommandLineCheck::bad(std::string(options.eachCpu ? "--each-cpu" : "--threads") +
+                                     " не сочетается с --repeat");
+    return CommandLineCheck::good();
 }
 
 }  // namespace
@@ -92,22 +99,23 @@ std::optional<std::size_t> findReference(std::string_view text) {
 
 namespace {
 
-// Reads the options into read; returns the error that ends the reading, empty when every
-// option was good.
-std::string readOptions(int argc, char* argv[], OptionsRead& read) {
+// Reads the options into read, up to the first that is bad.
+CommandLineCheck readOptions(int argc, char* argv[], OptionsRead& read) {
     const std::vector<option> all = longOptions();
     const std::string letters = shortOptions();
     opterr = 0;  // the messages below replace getopt's own
     optind = 0;  // a full restart of getopt, for a second command line in the same process
     for (;;) {
         const int id = getopt_long(argc, argv, letters.c_str(), all.data(), nullptr);
-        if (id == -1) return {};
+        if (id == -1) return CommandLineCheck::good();
         // For a long option the element just consumed is the one at fault.
         const std::string_view argument = argv[optind - 1];
-        if (id == ':') return "параметру " + quotedArgument(argument) + " нужно значение";
+        if (id == ':')
+            return CommandLineCheck::bad("параметру " + quotedArgument(argument) +
+                                         " нужно значение");
         const RunOption* taken = optionOf(id);
-        if (taken == nullptr) return unknownOption(argument, optopt);
-        if (std::string error = taken->take(read, optarg); !error.empty()) return error;
+        if (taken == nullptr) return CommandLineCheck::bad(unknownOption(argument, optopt));
+        if (CommandLineCheck check = taken->take(read, optarg); !check.isGood()) return check;
     }
 }
 
@@ -116,11 +124,13 @@ std::string readOptions(int argc, char* argv[], OptionsRead& read) {
 ParsedOptions parseOptions(int argc, char* argv[]) {
     OptionsRead read;
     ParsedOptions parsed;
-    parsed.error = readOptions(argc, argv, read);
+    parsed.check = readOptions(argc, argv, read);
     parsed.options = read.options;
-    if (!parsed.ok()) return parsed;
+    if (!parsed.check.isGood()) return parsed;
     parsed.options.format = read.format.value_or(OutputFormat::Text);
-    if (optind < argc) parsed.error = "лишний аргумент " + quotedArgument(argv[optind]);
-    if (parsed.ok()) parsed.error = placementConflict(parsed.options);
+    if (optind < argc)
+        parsed.check = CommandLineCheck::bad("лишний аргумент " + quotedArgument(argv[optind]));
+    else
+        parsed.check = placementConflict(parsed.options);
     return parsed;
 }

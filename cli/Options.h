@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/CommandLineCheck.h"
 #include "cli/formats/OutputFormat.h"
 
 struct CliOptions {
@@ -12,7 +13,10 @@ struct CliOptions {
     OutputFormat format = OutputFormat::Text;  // what standard output carries
     bool log = true;
     unsigned repeat = 1;  // accepted runs, at least one
-    bool quiet = false;   // no lines about the conditions of the run
+    // --clean: runs until this many carry no warning that distorts the scores, at most
+    // kCleanBound times as many; 0 without it.
+    unsigned clean = 0;
+    bool quiet = false;  // no lines about the conditions of the run
     bool help = false;
     bool version = false;
     std::optional<std::string> push;      // a Pushgateway's URL
@@ -24,11 +28,15 @@ struct CliOptions {
 };
 
 inline constexpr unsigned kAllCpus = 0;  // --threads all: a thread for every online CPU
+// --clean N makes at most this many times N runs: a machine that stays busy ends the runs, with
+// the clean ones it gave, rather than keeping them going for ever.
+inline constexpr unsigned kCleanBound = 3;
+// The largest N whose bound still fits a count of runs.
+inline constexpr unsigned kCleanMost = 0xffffffffu / kCleanBound;
 
 struct ParsedOptions {
     CliOptions options;
-    std::string error;  // one line naming what is wrong; empty when the command line is good
-    bool ok() const { return error.empty(); }
+    CommandLineCheck check;  // where bad, options holds what was read up to the fault
 };
 
 // Reads the command line with getopt_long, which may reorder argv, by the table of RunOptions.h.

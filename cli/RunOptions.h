@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/CommandLineCheck.h"
 #include "cli/Options.h"
 
 // The options of the run, one row each: getopt_long reads the command line by this table and
@@ -28,9 +29,8 @@ struct RunOption {
     // text, the function that makes it.
     std::string_view help = {};
     std::string (*madeHelp)() = nullptr;
-    // Takes the option's value (nullptr when it takes none) into read; returns the one-line
-    // error of a bad value, empty when it is good.
-    std::string (*take)(OptionsRead& read, const char* value) = nullptr;
+    // Takes the option's value (nullptr when it takes none) into read, or says why it is bad.
+    CommandLineCheck (*take)(OptionsRead& read, const char* value) = nullptr;
 };
 
 // In the order that the usage lists them.

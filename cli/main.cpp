@@ -47,7 +47,7 @@ int main(int argc, char* argv[]) {
     };
     const ParsedOptions parsed = parseOptions(argc, argv);
     const CliOptions& options = parsed.options;
-    if (!parsed.ok()) return badCommandLine(parsed.error);
+    if (!parsed.check.isGood()) return badCommandLine(parsed.check.error());
     if (options.help) {
         console.out << usage();
         return printedStatus(console, kExitFinished);
@@ -59,8 +59,8 @@ int main(int argc, char* argv[]) {
 
     catchStopSignals();
     const std::vector<int> cpus = allowedCpus(coresFirstOrder("/").value_or(std::vector<int>{}));
-    if (const std::string misplaced = placeProcess(options, cpus); !misplaced.empty())
-        return badCommandLine(misplaced);
+    if (const CommandLineCheck placed = placeProcess(options, cpus); !placed.isGood())
+        return badCommandLine(placed.error());
 
     raisePriority();
     HardwareEngine engine;

@@ -71,8 +71,3 @@ FileOutcome readWholeRegularFile(const std::string& path, std::uint64_t limit, s
         return FileFailure{.kind = Kind::ReadFailed, .error = error};
     return {};
 }
-
-std::string readRegularFile(const std::string& path, std::uint64_t limit, std::string& bytes) {
-    const FileOutcome read = readWholeRegularFile(path, limit, bytes);
-    return read.done() ? std::string() : read.reason();
-}

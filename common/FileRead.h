@@ -26,7 +26,3 @@ std::string fileLine(std::string_view program, std::string_view path, std::strin
 // cannot hang the reader and a device cannot fill its memory. The bytes go into `bytes`.
 // std::bad_alloc may escape.
 FileOutcome readWholeRegularFile(const std::string& path, std::uint64_t limit, std::string& bytes);
-
-// readWholeRegularFile's reason, empty where the file was read: the form that the result's
-// reader (result/ResultJson.cpp) still takes, until it takes the outcome.
-std::string readRegularFile(const std::string& path, std::uint64_t limit, std::string& bytes);

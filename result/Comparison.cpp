@@ -3,23 +3,26 @@
 #include <vector>
 
 #include "result/MannWhitney.h"
+#include "result/Warnings.h"
 
 namespace {
 
-std::vector<double> scoresOf(const Result& result, std::size_t score) {
+std::vector<double> scoresOf(const std::vector<SingleRun>& runs, std::size_t score) {
     std::vector<double> values;
-    for (const SingleRun& run : result.runs)
-        values.push_back(static_cast<double>(run.scores[score]));
+    for (const SingleRun& run : runs) values.push_back(static_cast<double>(run.scores[score]));
     return values;
 }
 
 }  // namespace
 
 Comparison compareResults(const Result& a, const Result& b) {
-    Comparison comparison{{}, a.runs.size(), b.runs.size()};
-    const bool testable = a.runs.size() >= kRunsForVerdict && b.runs.size() >= kRunsForVerdict;
+    const std::vector<SingleRun> runsA = countedRuns(a), runsB = countedRuns(b);
+    Comparison comparison{
+        {}, runsA.size(), runsB.size(), a.runs.size() - runsA.size(), b.runs.size() - runsB.size()};
+    const bool testable = runsA.size() >= kRunsForVerdict && runsB.size() >= kRunsForVerdict;
     for (std::size_t score = 0; score < comparison.scores.size(); ++score) {
-        const std::vector<double> valuesA = scoresOf(a, score), valuesB = scoresOf(b, score);
+        const std::vector<double> valuesA = scoresOf(runsA, score),
+                                  valuesB = scoresOf(runsB, score);
         ScoreComparison& c = comparison.scores[score];
         c.medianA = median(valuesA);
         c.medianB = median(valuesB);

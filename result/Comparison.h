@@ -23,10 +23,12 @@ inline constexpr double kSignificance = 0.05;
 
 struct Comparison {
     std::array<ScoreComparison, 3> scores;  // in the kernels' order
-    std::size_t runsA, runsB;
+    std::size_t runsA, runsB;  // the runs compared: those that count (Warnings.h countedRuns)
+    std::size_t setAsideA = 0, setAsideB = 0;  // the runs that --clean set aside, left out
 };
 
-// Both results must hold at least one run.
+// Only the runs that count, so that a run --clean set aside for its disturbance weighs nothing;
+// each result must hold at least one.
 Comparison compareResults(const Result& a, const Result& b);
 
 // Whether B is significantly slower than A by more than `percent` per cent on any score.

@@ -77,6 +77,9 @@ struct SingleRun {
     std::optional<LogOutcome> log;
     std::optional<Conditions> conditions;
     std::vector<std::string> warnings;  // identifiers such as "virtual_machine"
+    // With --clean, whether the summary counts it: false where a warning said that something
+    // disturbed it. Empty in a result without --clean, whose every run counts.
+    std::optional<bool> counted{};
 };
 
 struct Reference {
@@ -113,16 +116,18 @@ struct Result {
     std::optional<Miscount> miscount;           // why the result is not valid
     std::optional<std::vector<CpuRun>> perCpu;  // --each-cpu: runs holds the same runs
     std::optional<ThreadsRun> threads;          // --threads: runs holds the single run
+    std::optional<int> cleanWanted{};           // --clean N: the undisturbed runs asked for
 };
 
 // The form of the JSON that toJson writes, counted up when a field changes its meaning.
 inline constexpr int kResultSchemaVersion = 1;
 
-// The spread of the runs' scores, in the kernels' order, and their median duration.
+// The spread of the scores of the runs that count (all but those that --clean set aside), in
+// the kernels' order, and their median duration.
 struct RunsSummary {
     std::array<ScoreSummary, 3> scores;
     double medianSeconds;
 };
 
-// result.runs must not be empty.
+// At least one run of result must count; throws std::logic_error otherwise.
 RunsSummary summarizeRuns(const Result& result);

@@ -15,6 +15,7 @@
 
 #include "bench/BenchmarkRun.h"
 #include "common/FileRead.h"
+#include "result/Warnings.h"
 
 namespace {
 
@@ -498,6 +499,8 @@ const Table<SingleRun>& runFields() {
         field("warnings", &SingleRun::warnings, listOf(text())).onlyIf([](const SingleRun& run) {
             return run.conditions.has_value();
         }),
+        // --clean: whether the summary counts the run.
+        whenSet("counted", &SingleRun::counted, flag()),
     }};
     return table;
 }
@@ -590,10 +593,44 @@ LogOutcome resultLog(const Result& result) {
     return shownLog(result.runs.empty() ? std::nullopt : result.runs.back().log);
 }
 
-// Only a result that is not valid may have no run: its kernel miscounted in the first.
+// Only a result that is not valid may have no run: its kernel miscounted in the first. With
+// --clean, every run may have been set aside, which leaves nothing to summarize.
 std::optional<RunsSummary> spread(const Result& result) {
-    if (result.runs.empty()) return std::nullopt;
+    if (std::none_of(result.runs.begin(), result.runs.end(), countsInSummary)) return std::nullopt;
     return summarizeRuns(result);
+}
+
+// --clean: the undisturbed runs asked for, and how many runs their warnings set aside, with
+// how many of those carried each distorting warning (a run may carry several).
+const Table<Result>& setAsideFields() {
+    using R = Result;
+    static const Codec<std::optional<int>> wanted{
+        shapeOf(JsonType::integer),
+        [](const std::optional<int>& count) { return json(count.value_or(0)); },
+        [](const Field& f) {
+            return std::optional(asWhole(f, 1, std::numeric_limits<int>::max()));
+        }};
+    static const Codec<std::int64_t> count = plain(JsonType::integer, asInteger);
+    static const Codec<std::vector<std::pair<std::string, std::size_t>>> reasons = [] {
+        JsonShape shape = shapeOf(JsonType::object);
+        for (const WarningKind& kind : kWarningKinds)
+            if (kind.distorts) shape.fields.push_back({kind.id, shapeOf(JsonType::integer), false});
+        return Codec<std::vector<std::pair<std::string, std::size_t>>>{
+            shape,
+            [](const std::vector<std::pair<std::string, std::size_t>>& found) {
+                json object = json::object();
+                for (const auto& [id, runs] : found) object[id] = runs;
+                return object;
+            },
+            {}};
+    }();
+    static const Table<R> table{{
+        field("clean_wanted", &R::cleanWanted, wanted, Read::required),
+        derived<R>("count", count,
+                   [](const R& r) { return static_cast<std::int64_t>(setAsideRuns(r)->count); }),
+        derived<R>("reasons", reasons, [](const R& r) { return setAsideRuns(r)->reasons; }),
+    }};
+    return table;
 }
 
 const Table<Result>& resultFields() {
@@ -653,6 +690,9 @@ const Table<Result>& resultFields() {
         group("log", log, Read::optional),
         field("runs", &R::runs, listOf(objectOf(runFields()), "непустым массивом", true),
               Read::required),
+        group("set_aside", setAsideFields(), Read::optional).onlyIf([](const R& r) {
+            return r.cleanWanted.has_value();
+        }),
         // The spread of each score.
         derived<R>("summary", summary,
                    [](const R& r) {
@@ -705,13 +745,13 @@ Result readResult(std::string_view text) {
 
 Result readResultFile(const std::filesystem::path& path) {
     std::string contents;
-    std::string failure;
+    FileOutcome read;
     try {
-        failure = readRegularFile(path.string(), kResultFileLimit, contents);
+        read = readWholeRegularFile(path.string(), kResultFileLimit, contents);
     } catch (const std::bad_alloc&) {
-        failure = "не хватило памяти, чтобы прочитать результат";
+        throw ResultError("не хватило памяти, чтобы прочитать результат");
     }
-    if (!failure.empty()) throw ResultError(failure);
+    if (!read.done()) throw ResultError(read.reason());
     return readResult(contents);
 }
 
@@ -719,5 +759,7 @@ Result readValidResultFile(const std::filesystem::path& path) {
     Result result = readResultFile(path);
     if (!result.valid)
         throw ResultError("результат недействителен (valid: false), его оценки не в счёт");
+    if (std::none_of(result.runs.begin(), result.runs.end(), countsInSummary))
+        throw ResultError("все прогоны отложены (--clean), учтённых нет");
     return result;
 }

@@ -55,8 +55,8 @@ inline constexpr std::uint64_t kResultFileLimit = std::uint64_t{512} << 20;
 Result readResult(std::string_view text);
 
 // The same of a file from outside: only a regular file of at most kResultFileLimit bytes is
-// read (common/FileRead.h readRegularFile). Throws ResultError; what() is the reason without the
-// file's name, for fileLine.
+// read (common/FileRead.h readWholeRegularFile). Throws ResultError; what() is the reason without
+// the file's name, for fileLine.
 Result readResultFile(const std::filesystem::path& path);
 
 // readResultFile, refusing a result marked not valid ("valid": false), whose scores count work

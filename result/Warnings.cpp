@@ -162,6 +162,47 @@ std::vector<std::string> warningsFor(const Cpu& cpu, const Conditions& c) {
     return found;
 }
 
+bool distortsScores(std::string_view id) {
+    for (const WarningKind& kind : kWarningKinds)
+        if (id == kind.id) return kind.distorts;
+    return false;
+}
+
+std::vector<std::string> distortingWarnings(const std::vector<std::string>& ids) {
+    std::vector<std::string> found;
+    for (const WarningKind& kind : kWarningKinds)
+        if (kind.distorts && std::find(ids.begin(), ids.end(), kind.id) != ids.end())
+            found.emplace_back(kind.id);
+    return found;
+}
+
+bool countsInSummary(const SingleRun& run) {
+    return run.counted.value_or(true);
+}
+
+std::vector<SingleRun> countedRuns(const Result& result) {
+    std::vector<SingleRun> counted;
+    for (const SingleRun& run : result.runs)
+        if (countsInSummary(run)) counted.push_back(run);
+    return counted;
+}
+
+std::optional<SetAsideRuns> setAsideRuns(const Result& result) {
+    if (!result.cleanWanted) return std::nullopt;
+    SetAsideRuns aside;
+    for (const WarningKind& kind : kWarningKinds) {
+        if (!kind.distorts) continue;
+        std::size_t carried = 0;
+        for (const SingleRun& run : result.runs)
+            if (!countsInSummary(run) &&
+                std::find(run.warnings.begin(), run.warnings.end(), kind.id) != run.warnings.end())
+                ++carried;
+        if (carried > 0) aside.reasons.emplace_back(kind.id, carried);
+    }
+    for (const SingleRun& run : result.runs) aside.count += countsInSummary(run) ? 0 : 1;
+    return aside;
+}
+
 void mergeWarnings(std::vector<std::string>& all, const std::vector<std::string>& run) {
     for (const std::string& id : run)
         if (std::find(all.begin(), all.end(), id) == all.end()) all.push_back(id);

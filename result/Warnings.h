@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "result/Result.h"
@@ -94,26 +98,48 @@ bool priorityNotRaised(const Cpu& cpu, const Conditions& conditions);
 struct WarningKind {
     const char* id;
     WarningCheck found;  // none for a warning of the whole result rather than of one run
+    // Whether the run itself was disturbed: something else took its CPU or core, or its clock
+    // ran low or moved. Such a run's scores tell of the disturbance as much as of the machine,
+    // so compare points at it and --clean sets the run aside. The set-up's warnings (the
+    // governor, a virtual machine, a battery, the priority) hold alike for every run of it.
+    bool distorts = false;
 };
 
 // Every warning, in the order that a result lists them and every list of them follows: a
 // result's lines, the fleet's legend. Each has its name and line in the table of
 // cli/formats/WarningLines.cpp, which the compiler holds to this one, row by row.
 inline constexpr WarningKind kWarningKinds[] = {
-    {warning::kCpuBusy, cpuBusy},
-    {warning::kCpuShared, warning::cpuShared},
-    {warning::kCpuStolen, warning::cpuStolen},
-    {warning::kCoreContended, warning::coreContended},
+    {warning::kCpuBusy, cpuBusy, true},
+    {warning::kCpuShared, warning::cpuShared, true},
+    {warning::kCpuStolen, warning::cpuStolen, true},
+    {warning::kCoreContended, warning::coreContended, true},
     {warning::kGovernor, warning::governor},
-    {warning::kFrequencyLow, warning::frequencyLow},
-    {warning::kFrequencyChanged, warning::frequencyChanged},
-    {warning::kThrottled, warning::throttled},
-    {warning::kMigrated, warning::migrated},
+    {warning::kFrequencyLow, warning::frequencyLow, true},
+    {warning::kFrequencyChanged, warning::frequencyChanged, true},
+    {warning::kThrottled, warning::throttled, true},
+    {warning::kMigrated, warning::migrated, true},
     {warning::kBattery, warning::battery},
     {warning::kVirtualMachine, warning::virtualMachine},
     {warning::kPriorityNotRaised, warning::priorityNotRaised},
     {warning::kWarmUp, nullptr},  // firstRunSlow
 };
+
+// Whether the warning of this identifier says that the run was disturbed (distorts above).
+bool distortsScores(std::string_view id);
+// Those of the identifiers that do, in the order of kWarningKinds.
+std::vector<std::string> distortingWarnings(const std::vector<std::string>& ids);
+
+// The runs that the summary of a result counts: every run, but those that --clean set aside.
+bool countsInSummary(const SingleRun& run);
+std::vector<SingleRun> countedRuns(const Result& result);
+
+// The runs that --clean set aside and why: how many of each distorting warning they carried, in
+// the order of kWarningKinds and only those found. Empty for a result without --clean.
+struct SetAsideRuns {
+    std::size_t count = 0;
+    std::vector<std::pair<std::string, std::size_t>> reasons;
+};
+std::optional<SetAsideRuns> setAsideRuns(const Result& result);
 
 // The identifiers that apply to one run, in the order of kWarningKinds.
 std::vector<std::string> warningsFor(const Cpu& cpu, const Conditions& conditions);

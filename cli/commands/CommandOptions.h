@@ -7,6 +7,7 @@
 
 #include <getopt.h>
 
+#include "cli/CommandLineCheck.h"
 #include "cli/Console.h"
 
 // What a command makes of one of its options.
@@ -26,15 +27,16 @@ struct OptionTaken {
 
 // Reads the options of a command beside the run ("history", "compare", "report") with
 // getopt_long, argv[0] being the command's name. take gets each option's id and value. A
-// missing value and an unknown option are errors of their own. Returns the error, empty when
-// the options are good; optind is then the first argument that is no option.
+// missing value and an unknown option are errors of their own. Returns what the options as a
+// whole make: ReadOn when every one was good, optind then being the first argument that is no
+// option; Stop where take stopped; Bad with the error.
 using TakeOption = std::function<OptionTaken(int id, const char* value)>;
-std::string readCommandOptions(int argc, char* argv[], const option* longOptions,
+OptionTaken readCommandOptions(int argc, char* argv[], const option* longOptions,
                                const TakeOption& take);
 
-// Where a command's options end it before its work: a bad command line (error not empty) puts
+// Where a command's options end it before its work: a bad command line puts
 // "quorvel-cli COMMAND: error" and the line that points to its --help on err and ends with
 // kExitBadCommandLine; help puts the usage on out and ends with kExitFinished. Nothing when the
 // command goes on.
 std::optional<int> endBeforeWork(const Console& console, std::string_view command,
-                                 const std::string& error, bool help, const std::string& usage);
+                                 const CommandLineCheck& line, bool help, const std::string& usage);

@@ -43,9 +43,8 @@ std::optional<double> percent(std::string_view text) {
     return value;
 }
 
-// Returns the error, empty when the command line is good.
-std::string parse(int argc, char* argv[], CompareOptions& options) {
-    const std::string error =
+CommandLineCheck parse(int argc, char* argv[], CompareOptions& options) {
+    const OptionTaken taken =
         readCommandOptions(argc, argv, kLongOptions, [&](int id, const char* value) {
             if (id == kHelp) {
                 options.help = true;
@@ -55,12 +54,14 @@ std::string parse(int argc, char* argv[], CompareOptions& options) {
             return OptionTaken::bad("--fail-if-slower: нужно число процентов от 0 до 100, а не " +
                                     quotedArgument(value));
         });
-    if (!error.empty() || options.help) return error;
-    if (argc - optind < 2) return "нужны два файла результатов, A и B";
-    if (argc - optind > 2) return "лишний аргумент " + quotedArgument(argv[optind + 2]);
+    if (taken.next == OptionTaken::Next::Bad) return CommandLineCheck::bad(taken.error);
+    if (taken.next == OptionTaken::Next::Stop) return CommandLineCheck::good();  // --help
+    if (argc - optind < 2) return CommandLineCheck::bad("нужны два файла результатов, A и B");
+    if (argc - optind > 2)
+        return CommandLineCheck::bad("лишний аргумент " + quotedArgument(argv[optind + 2]));
     options.pathA = argv[optind];
     options.pathB = argv[optind + 1];
-    return {};
+    return CommandLineCheck::good();
 }
 
 std::string verdictText(const ScoreComparison& c) {
@@ -77,20 +78,28 @@ std::string verdictText(const ScoreComparison& c) {
     return {};
 }
 
-// The warnings that say the runs themselves were disturbed: something else took their CPU or
-// core, or its clock ran low or moved. Those about the set-up (the governor, a virtual machine)
-// hold alike for both sides of a machine compared with itself.
-constexpr const char* kScoreWarnings[] = {
-    warning::kCpuShared, warning::kCpuStolen,    warning::kCoreContended,    warning::kCpuBusy,
-    warning::kThrottled, warning::kFrequencyLow, warning::kFrequencyChanged,
-};
-
+// The warnings that say the runs compared were disturbed (Warnings.h distortsScores); those
+// about the set-up (the governor, a virtual machine) hold alike for both sides of a machine
+// compared with itself. Of a result with runs set aside by --clean, only the runs it counts.
 std::vector<std::string> scoreWarnings(const Result& result) {
-    std::vector<std::string> found;
-    for (const char* id : kScoreWarnings)
-        if (std::find(result.warnings.begin(), result.warnings.end(), id) != result.warnings.end())
-            found.emplace_back(id);
-    return found;
+    const bool marked = std::any_of(result.runs.begin(), result.runs.end(),
+                                    [](const SingleRun& run) { return run.counted.has_value(); });
+    if (!marked) return distortingWarnings(result.warnings);
+    std::vector<std::string> counted;
+    for (const SingleRun& run : countedRuns(result)) mergeWarnings(counted, run.warnings);
+    return distortingWarnings(counted);
+}
+
+// Whether either side left runs out of the comparison, and how many: one line, or none.
+std::string setAsideText(const Result& a, const Result& b, const Comparison& comparison) {
+    if (!a.cleanWanted && !b.cleanWanted && comparison.setAsideA == 0 && comparison.setAsideB == 0)
+        return {};
+    const auto side = [](std::size_t used, std::size_t aside) {
+        return std::to_string(aside) + " из " + std::to_string(used + aside);
+    };
+    return "Отложено прогонов (--clean): у A " + side(comparison.runsA, comparison.setAsideA) +
+           ", у B " + side(comparison.runsB, comparison.setAsideB) +
+           "; сравниваются только учтённые.\n";
 }
 
 // The side's file and what ran it, its host and time on a line below.
@@ -129,7 +138,8 @@ void printComparison(std::ostream& out, const CompareOptions& options, const Res
                      const Result& b, const Comparison& comparison, std::size_t columns) {
     out << wrappedText(described("A", options.pathA, a), columns)
         << wrappedText(described("B", options.pathB, b), columns)
-        << wrappedText(caveats(a, b), columns);
+        << wrappedText(caveats(a, b), columns)
+        << wrappedText(setAsideText(a, b, comparison), columns);
     // The columns grow to their longest cell, a median of 19 digits included, and a blank
     // always stands between them.
     TextTable table{.columns = {{Align::Left, 9},
@@ -175,16 +185,16 @@ std::string compareUsage() {
            "\n"
            "Рядом с каждым файлом — узел и время прогона; отдельные строки говорят, если\n"
            "у A и B разные модели ЦП или версии Quorvel и если условия прогона могли\n"
-           "исказить оценки (cpu_shared, cpu_stolen, core_contended, cpu_busy, throttled,\n"
-           "frequency_low, frequency_changed).\n"
+           "исказить оценки (cpu_busy, cpu_shared, cpu_stolen, core_contended,\n"
+           "frequency_low, frequency_changed, throttled, migrated). У результатов\n"
+           "с --clean сравниваются только учтённые прогоны, отложенные — строкой.\n"
            "Управляющие символы прочитанного из файлов текста показаны как «?».\n";
 }
 
 int runCompareCommand(int argc, char* argv[], const Console& console) {
     CompareOptions options;
-    const std::string badCommandLine = parse(argc, argv, options);
-    if (const auto status =
-            endBeforeWork(console, "compare", badCommandLine, options.help, compareUsage()))
+    const CommandLineCheck line = parse(argc, argv, options);
+    if (const auto status = endBeforeWork(console, "compare", line, options.help, compareUsage()))
         return *status;
 
     Result a, b;

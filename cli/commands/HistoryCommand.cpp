@@ -35,9 +35,8 @@ std::optional<std::size_t> positive(std::string_view text) {
     return value;
 }
 
-// Returns the error, empty when the command line is good.
-std::string parse(int argc, char* argv[], HistoryOptions& options) {
-    const std::string error =
+CommandLineCheck parse(int argc, char* argv[], HistoryOptions& options) {
+    const OptionTaken taken =
         readCommandOptions(argc, argv, kLongOptions, [&](int id, const char* value) {
             if (id == kJson) {
                 options.json = true;
@@ -51,10 +50,11 @@ std::string parse(int argc, char* argv[], HistoryOptions& options) {
             }
             return OptionTaken::readOn();
         });
-    if (!error.empty()) return error;
+    if (taken.next == OptionTaken::Next::Bad) return CommandLineCheck::bad(taken.error);
     if (optind < argc) options.path = argv[optind++];
-    if (optind < argc) return "лишний аргумент " + quotedArgument(argv[optind]);
-    return {};
+    if (optind < argc)
+        return CommandLineCheck::bad("лишний аргумент " + quotedArgument(argv[optind]));
+    return CommandLineCheck::good();
 }
 
 }  // namespace
@@ -77,9 +77,8 @@ std::string historyUsage() {
 
 int runHistoryCommand(int argc, char* argv[], const Console& console) {
     HistoryOptions options;
-    const std::string badCommandLine = parse(argc, argv, options);
-    if (const auto status =
-            endBeforeWork(console, "history", badCommandLine, options.help, historyUsage()))
+    const CommandLineCheck line = parse(argc, argv, options);
+    if (const auto status = endBeforeWork(console, "history", line, options.help, historyUsage()))
         return *status;
 
     HistoryFile file{options.path, {}};

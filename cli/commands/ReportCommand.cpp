@@ -27,8 +27,8 @@ struct ReportOptions {
     bool help = false;
 };
 
-std::string parse(int argc, char* argv[], ReportOptions& options) {
-    const std::string error =
+CommandLineCheck parse(int argc, char* argv[], ReportOptions& options) {
+    const OptionTaken taken =
         readCommandOptions(argc, argv, kLongOptions, [&](int id, const char*) {
             if (id == kHelp) {
                 options.help = true;
@@ -37,10 +37,11 @@ std::string parse(int argc, char* argv[], ReportOptions& options) {
             options.json = true;
             return OptionTaken::readOn();
         });
-    if (!error.empty() || options.help) return error;
+    if (taken.next == OptionTaken::Next::Bad) return CommandLineCheck::bad(taken.error);
+    if (taken.next == OptionTaken::Next::Stop) return CommandLineCheck::good();  // --help
     for (int i = optind; i < argc; ++i) options.files.emplace_back(argv[i]);
-    if (options.files.empty()) return "нужен хотя бы один файл результата";
-    return {};
+    if (options.files.empty()) return CommandLineCheck::bad("нужен хотя бы один файл результата");
+    return CommandLineCheck::good();
 }
 
 }  // namespace
@@ -64,9 +65,8 @@ std::string reportUsage() {
 
 int runReportCommand(int argc, char* argv[], const Console& console) {
     ReportOptions options;
-    const std::string badCommandLine = parse(argc, argv, options);
-    if (const auto status =
-            endBeforeWork(console, "report", badCommandLine, options.help, reportUsage()))
+    const CommandLineCheck line = parse(argc, argv, options);
+    if (const auto status = endBeforeWork(console, "report", line, options.help, reportUsage()))
         return *status;
 
     std::vector<NamedResult> results;

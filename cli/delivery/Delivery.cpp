@@ -62,9 +62,9 @@ public:
     bool take(const std::string& text, const Console& console) const override {
         // Said either way, on err: standard output may be JSON or metrics that a program reads,
         // and whoever pushes from a script wants to see where the figures went.
-        if (const std::string why = pushMetrics(url_, instance_, text); !why.empty())
+        if (const PushOutcome push = pushMetrics(url_, instance_, text); !push.done())
             console.err << "quorvel-cli: предупреждение: результат не отправлен в "
-                        << pushGroupUrl(url_, instance_) << ": " << why << '\n';
+                        << pushGroupUrl(url_, instance_) << ": " << push.reason() << '\n';
         else
             console.err << "quorvel-cli: результат отправлен в " << pushGroupUrl(url_, instance_)
                         << '\n';

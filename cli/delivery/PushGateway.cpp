@@ -39,25 +39,27 @@ std::optional<std::string> urlPart(CURLU* url, CURLUPart part, unsigned flags = 
 // A URL without a scheme, "gateway:9091", means http, as for the Prometheus clients.
 struct ParsedUrl {
     Url url;
-    std::string problem;
+    PushOutcome check;
 };
 
 ParsedUrl parseUrl(const std::string& text) {
     initializeCurl();
     ParsedUrl parsed{Url(curl_url()), {}};
     if (!parsed.url) {
-        parsed.problem = "нет памяти";
+        parsed.check = PushFailure{.reason = "нет памяти"};
         return parsed;
     }
     const CURLUcode code = curl_url_set(parsed.url.get(), CURLUPART_URL, text.c_str(),
                                         CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME);
     if (code != CURLUE_OK) {
-        parsed.problem = std::string("неверный URL (") + curl_url_strerror(code) + ")";
+        parsed.check =
+            PushFailure{.reason = std::string("неверный URL (") + curl_url_strerror(code) + ")"};
         return parsed;
     }
     const std::string scheme = urlPart(parsed.url.get(), CURLUPART_SCHEME).value_or("");
     if (scheme != "http" && scheme != "https")
-        parsed.problem = "нужен URL с http:// или https://, а не " + scheme + "://";
+        parsed.check =
+            PushFailure{.reason = "нужен URL с http:// или https://, а не " + scheme + "://"};
     return parsed;
 }
 
@@ -133,8 +135,8 @@ std::string firstLine(const std::string& text) {
 
 }  // namespace
 
-std::string pushUrlProblem(const std::string& url) {
-    return parseUrl(url).problem;
+PushOutcome checkPushUrl(const std::string& url) {
+    return parseUrl(url).check;
 }
 
 std::string pushGroupUrl(const std::string& url, const std::string& instance) {
@@ -142,15 +144,16 @@ std::string pushGroupUrl(const std::string& url, const std::string& instance) {
     return urlPart(t.url.get(), CURLUPART_URL).value_or(std::string());
 }
 
-std::string pushMetrics(const std::string& url, const std::string& instance,
+PushOutcome pushMetrics(const std::string& url, const std::string& instance,
                         const std::string& metrics, std::chrono::milliseconds timeout) {
-    if (const std::string problem = pushUrlProblem(url); !problem.empty()) return problem;
+    if (PushOutcome check = checkPushUrl(url); !check.done()) return check;
     const Target t = target(url, instance);
     const std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
     const std::unique_ptr<curl_slist, ListDeleter> headers(curl_slist_append(
         curl_slist_append(nullptr, "Content-Type: text/plain; version=0.0.4; charset=utf-8"),
         "Expect:"));  // no wait for a "100 Continue" that the gateway does not send
-    if (!curl || !headers) return "libcurl не запустилась";
+    if (!curl || !headers)
+        return PushFailure{.kind = PushFailure::Kind::NoCurl, .reason = "libcurl не запустилась"};
 
     Upload upload{metrics};
     std::string answer;
@@ -175,10 +178,14 @@ std::string pushMetrics(const std::string& url, const std::string& instance,
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
 
     const CURLcode code = curl_easy_perform(c);
-    if (code != CURLE_OK) return *error != '\0' ? error : curl_easy_strerror(code);
+    if (code != CURLE_OK)
+        return PushFailure{.kind = PushFailure::Kind::Transfer,
+                           .reason = *error != '\0' ? error : curl_easy_strerror(code)};
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 200 && status < 300) return {};
+    if (status >= 200 && status < 300) return PushOutcome();
     const std::string why = firstLine(answer);
-    return "HTTP " + std::to_string(status) + (why.empty() ? "" : ": " + why);
+    return PushFailure{
+        .kind = PushFailure::Kind::Refused,
+        .reason = "HTTP " + std::to_string(status) + (why.empty() ? "" : ": " + why)};
 }

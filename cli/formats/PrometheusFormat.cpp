@@ -1,11 +1,13 @@
 #include "cli/formats/PrometheusFormat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <vector>
 
 #include "common/PrintableText.h"
 #include "result/Statistics.h"
+#include "result/Warnings.h"
 
 namespace {
 
@@ -181,21 +183,25 @@ std::string prometheusLabelValue(std::string_view value) {
 }
 
 std::string prometheusText(const Result& result, const TextLayout&) {
-    const RunsSummary summary = summarizeRuns(result);
+    // --clean may have set every run aside, which leaves no score to give.
+    std::optional<RunsSummary> summary;
+    if (std::any_of(result.runs.begin(), result.runs.end(), countsInSummary))
+        summary = summarizeRuns(result);
     Exposition out;
 
-    std::vector<Sample> scores, variations;
-    for (std::size_t i = 0; i < kKernels.size(); ++i) {
-        scores.push_back({kernelLabel(i), summary.scores[i].median});
-        if (const auto& v = summary.scores[i].variation) variations.push_back({kernelLabel(i), *v});
+    std::vector<Sample> scores, variations, seconds;
+    for (std::size_t i = 0; summary && i < kKernels.size(); ++i) {
+        scores.push_back({kernelLabel(i), summary->scores[i].median});
+        if (const auto& v = summary->scores[i].variation)
+            variations.push_back({kernelLabel(i), *v});
     }
+    if (summary) seconds.push_back({"", summary->medianSeconds});
     out.gauge("quorvel_score", "Kernel score in 100,000 operations per second; median of the runs.",
               scores);
     out.gauge("quorvel_score_coefficient_of_variation",
               "Standard deviation of the runs' scores over their mean.", variations);
     out.gauge("quorvel_run_seconds",
-              "Time of a run of the three kernels in seconds; median of the runs.",
-              {{"", summary.medianSeconds}});
+              "Time of a run of the three kernels in seconds; median of the runs.", seconds);
     out.gauge("quorvel_k", "Workload factor k of the last run.",
               {{"", static_cast<double>(result.runs.back().k)}});
     out.gauge("quorvel_runs", "Accepted runs.", {{"", static_cast<double>(result.runs.size())}});

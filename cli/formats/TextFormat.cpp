@@ -13,6 +13,7 @@
 #include "cli/formats/WarningLines.h"
 #include "common/PrintableText.h"
 #include "common/TextTable.h"
+#include "result/Warnings.h"
 
 namespace {
 
@@ -73,6 +74,24 @@ std::string cpuLine(const Result& result) {
     return line;
 }
 
+// --clean: how many runs the summary leaves out and the warnings that set them aside, and how
+// far the clean ones fall short of those asked for. Empty for a result without --clean.
+std::string setAsideLine(const Result& result) {
+    const auto aside = setAsideRuns(result);
+    if (!aside) return {};
+    std::string line = "Отложено прогонов: " + std::to_string(aside->count) + " из " +
+                       std::to_string(result.runs.size());
+    for (std::size_t i = 0; i < aside->reasons.size(); ++i)
+        line += (i == 0 ? " (" : ", ") + aside->reasons[i].first + ": " +
+                std::to_string(aside->reasons[i].second) +
+                (i + 1 == aside->reasons.size() ? ")" : "");
+    const std::size_t clean = result.runs.size() - aside->count;
+    if (clean < static_cast<std::size_t>(*result.cleanWanted))
+        line += ", чистых только " + std::to_string(clean) + " из " +
+                std::to_string(*result.cleanWanted) + " (--clean)";
+    return line + ".";
+}
+
 void printWarnings(std::ostream& out, const Result& result, std::size_t columns) {
     const std::vector<std::string> warnings = warningLines(result);
     if (!warnings.empty()) out << '\n';
@@ -91,13 +110,24 @@ std::string resultText(const Result& result, const TextLayout& layout) {
         if (layout.warnings) printWarnings(out, result, columns);
         return out.str();
     }
+    const std::size_t counted = countedRuns(result).size();
+    out << wrappedText("Эталонный процессор: " + printableText(result.reference.name), columns);
+    if (counted == 0) {
+        // --clean found no run undisturbed: no score stands for the machine.
+        out << '\n'
+            << wrappedText("Оценок нет: ни один прогон не прошёл без искажающих условий.", columns);
+        out << wrappedText(setAsideLine(result), columns);
+        if (const std::string cpu = cpuLine(result); !cpu.empty()) out << wrappedText(cpu, columns);
+        out << wrappedText(logLine(result), columns);
+        if (layout.warnings) printWarnings(out, result, columns);
+        return out.str();
+    }
     const RunsSummary summary = summarizeRuns(result);
     const std::array<ScoreSummary, 3>& summaries = summary.scores;
-    const bool several = result.runs.size() > 1;
+    const bool several = counted > 1;
     const Scores& reference = result.reference.scores;
 
-    out << wrappedText("Эталонный процессор: " + printableText(result.reference.name), columns);
-    if (several) out << "Медианы " << result.runs.size() << " прогонов:\n";
+    if (several) out << "Медианы " << counted << " прогонов:\n";
     out << '\n';
     TextTable table = numbersTable({"Ваш ЦП", "Эталон", "Отношение"});
     for (std::size_t i = 0; i < kKernels.size(); ++i) {
@@ -126,6 +156,8 @@ std::string resultText(const Result& result, const TextLayout& layout) {
         << "k = " << int{result.runs.back().k} << ", "
         << (several ? "медиана времени прогона " : "время прогона ")
         << fixed(summary.medianSeconds, 3) << " с\n";
+    if (const std::string aside = setAsideLine(result); !aside.empty())
+        out << wrappedText(aside, columns);
     if (const std::string cpu = cpuLine(result); !cpu.empty()) out << wrappedText(cpu, columns);
     out << wrappedText(logLine(result), columns);
 

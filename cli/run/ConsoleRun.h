@@ -11,6 +11,7 @@
 // written or a condition was warned about; a floating error; a kernel that miscounted, which
 // leaves no record of its run and, in JSON, a result marked not valid; output lost; after
 // SIGINT or SIGTERM (see StopSignals.h) interrupted, with the report of the runs finished so
-// far, or nothing when none was.
+// far, or nothing when none was; with --clean, too few clean runs within its bound, with the
+// report of those there are.
 int runConsoleBenchmark(const CliOptions& options, RunEngine& engine, ConditionsProbe& probe,
                         const Console& console);

@@ -91,23 +91,25 @@ ThreadsRun threadsRun(const std::vector<ParallelRun::Thread>& threads, int k, co
 
 }  // namespace
 
-std::string placementError(const CliOptions& options, const std::vector<int>& cpus) {
+CommandLineCheck placementError(const CliOptions& options, const std::vector<int>& cpus) {
     if (options.cpu && std::find(cpus.begin(), cpus.end(), *options.cpu) == cpus.end())
-        return "--cpu: нет логического ЦП " + std::to_string(*options.cpu) + " среди работающих (" +
-               std::to_string(cpus.size()) + ")";
+        return CommandLineCheck::bad("--cpu: нет логического ЦП " + std::to_string(*options.cpu) +
+                                     " среди работающих (" + std::to_string(cpus.size()) + ")");
     if (options.threads && *options.threads != kAllCpus && *options.threads > cpus.size())
-        return "--threads: " + std::to_string(*options.threads) +
-               " потоков больше, чем работающих ЦП (" + std::to_string(cpus.size()) + ")";
+        return CommandLineCheck::bad("--threads: " + std::to_string(*options.threads) +
+                                     " потоков больше, чем работающих ЦП (" +
+                                     std::to_string(cpus.size()) + ")");
     if ((options.threads || options.eachCpu) && cpus.empty())
-        return "не удалось узнать, какие ЦП работают";
-    return {};
+        return CommandLineCheck::bad("не удалось узнать, какие ЦП работают");
+    return CommandLineCheck::good();
 }
 
-std::string placeProcess(const CliOptions& options, const std::vector<int>& cpus) {
-    if (std::string error = placementError(options, cpus); !error.empty()) return error;
+CommandLineCheck placeProcess(const CliOptions& options, const std::vector<int>& cpus) {
+    if (CommandLineCheck check = placementError(options, cpus); !check.isGood()) return check;
     if (options.cpu && !pinToCpu(*options.cpu))
-        return "--cpu: ЦП " + std::to_string(*options.cpu) + " недоступен: " + systemMessage(errno);
-    return {};
+        return CommandLineCheck::bad("--cpu: ЦП " + std::to_string(*options.cpu) +
+                                     " недоступен: " + systemMessage(errno));
+    return CommandLineCheck::good();
 }
 
 std::vector<int> threadCpus(const CliOptions& options, const std::vector<int>& cpus) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bench/BenchmarkRun.h"
+#include "cli/CommandLineCheck.h"
 #include "cli/Console.h"
 #include "cli/Options.h"
 #include "host/ConditionsProbe.h"
@@ -11,13 +12,13 @@
 // Where the console's runs go, as --cpu, --each-cpu and --threads choose. `cpus` are the
 // online CPUs, one thread of every physical core before the second of any (coresFirstOrder).
 
-// Why the options cannot run on these CPUs, as a bad command line's one line; empty when they
-// can: an offline or unknown --cpu, more --threads than online CPUs.
-std::string placementError(const CliOptions& options, const std::vector<int>& cpus);
+// Whether the options can run on these CPUs, and where they cannot, why, as a bad command
+// line's one line: an offline or unknown --cpu, more --threads than online CPUs.
+CommandLineCheck placementError(const CliOptions& options, const std::vector<int>& cpus);
 
 // As placementError, then pins this process to the CPU of --cpu for every run to come; a CPU
 // that refuses is a bad command line too.
-std::string placeProcess(const CliOptions& options, const std::vector<int>& cpus);
+CommandLineCheck placeProcess(const CliOptions& options, const std::vector<int>& cpus);
 
 // The CPUs that --threads uses, in order: the first N, or all of them.
 std::vector<int> threadCpus(const CliOptions& options, const std::vector<int>& cpus);

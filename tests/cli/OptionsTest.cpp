@@ -28,7 +28,7 @@ class GoodOptionsTest : public testing::TestWithParam<GoodCase> {};
 TEST_P(GoodOptionsTest, Parses) {
     const GoodCase& c = GetParam();
     const ParsedOptions parsed = parse(c.args);
-    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    ASSERT_TRUE(parsed.check.isGood()) << parsed.check.error();
     EXPECT_EQ(parsed.options.reference, c.reference);
     EXPECT_EQ(parsed.options.format == OutputFormat::Json, c.json);
     EXPECT_EQ(parsed.options.log, c.log);
@@ -84,7 +84,7 @@ TEST(FormatOption, JsonIsFormatJsonAndTheSameChoiceMayRepeat) {
     };
     for (const auto& [args, format] : cases) {
         const ParsedOptions parsed = parse(args);
-        ASSERT_TRUE(parsed.ok()) << parsed.error;
+        ASSERT_TRUE(parsed.check.isGood()) << parsed.check.error();
         EXPECT_EQ(parsed.options.format, format) << testing::PrintToString(args);
     }
 }
@@ -92,7 +92,7 @@ TEST(FormatOption, JsonIsFormatJsonAndTheSameChoiceMayRepeat) {
 TEST(FleetOptions, PushOutputAndHostName) {
     const ParsedOptions parsed = parse({"--push", "http://gw:9091", "--output", "out/r.json",
                                         "--host-name", "web 1", "--format", "prometheus"});
-    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    ASSERT_TRUE(parsed.check.isGood()) << parsed.check.error();
     EXPECT_EQ(parsed.options.push, "http://gw:9091");
     EXPECT_EQ(parsed.options.output, "out/r.json");
     EXPECT_EQ(parsed.options.hostName, "web 1");

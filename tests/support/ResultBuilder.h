@@ -76,6 +76,19 @@ public:
     ResultBuilder singleRun(SingleRun run) const {
         return with([&](Result& r) { r.runs.push_back(std::move(run)); });
     }
+    // --clean N, with each run so far counted or set aside in turn; a run set aside carries the
+    // warning that put it there, and the result's warnings take it in.
+    ResultBuilder clean(int wanted, const std::vector<bool>& counted,
+                        const std::string& reason = warning::kCpuBusy) const {
+        return with([&](Result& r) {
+            r.cleanWanted = wanted;
+            for (std::size_t i = 0; i < r.runs.size() && i < counted.size(); ++i) {
+                r.runs[i].counted = counted[i];
+                if (!counted[i]) mergeWarnings(r.runs[i].warnings, {reason});
+                mergeWarnings(r.warnings, r.runs[i].warnings);
+            }
+        });
+    }
     // A run of which only the conditions are known, with the warnings that they call for on the
     // CPU given so far, which join the result's as a finished run's do.
     ResultBuilder runUnder(const Conditions& conditions) const {

@@ -14,6 +14,7 @@
 
 #include "result/ResultJson.h"
 #include "tests/support/CommandHarness.h"
+#include "tests/support/ResultBuilder.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "tests/support/TerminalSafe.h"
 
@@ -195,6 +196,40 @@ TEST_F(CompareCommandTest, SaysWhatItComparesAndWhatMayDistortIt) {
         for (const std::string& line : c.caveats) head += line;
         EXPECT_TRUE(outcome.out.starts_with(head + "\nОценка")) << outcome.out;
     }
+}
+
+// Two results of --clean: the runs set aside weigh nothing in the medians or the U test, their
+// warnings raise no caveat, and one line says how many each side left out.
+TEST_F(CompareCommandTest, ResultsOfCleanRunsAreComparedByTheirCountedRunsAlone) {
+    // Set aside: far below A's clean runs and far above B's, which would turn the verdict.
+    const Result a = ResultBuilder()
+                         .runs({3000, 6000, 6010, 3100, 6020, 6030, 6040})
+                         .clean(5, {false, true, true, false, true, true, true});
+    const Result b = ResultBuilder()
+                         .runs({6600, 6610, 9900, 6620, 6630, 6640})
+                         .clean(5, {true, true, false, true, true, true}, warning::kMigrated);
+    const std::string pathA = file("a.json", toJson(a).dump());
+    const std::string pathB = file("b.json", toJson(b).dump());
+    const Outcome outcome = run({pathA, pathB}, {.columns = kWide});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("Отложено прогонов (--clean): у A 2 из 7, у B 1 из 6; "
+                               "сравниваются только учтённые.\n"),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("32 бита         6020       6620   1.100  B быстрее (p = 0.008)"),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_EQ(outcome.out.find("искажающие"), std::string::npos) << outcome.out;
+
+    // Without the marks every run counts, and the caveat names what disturbed them.
+    const Result unmarked = ResultBuilder()
+                                .runs({3000, 6000, 6010, 3100, 6020, 6030, 6040})
+                                .warnings({warning::kCpuBusy});
+    const Outcome plain = run({file("c.json", toJson(unmarked).dump()), pathB}, {.columns = kWide});
+    EXPECT_NE(plain.out.find("Внимание: у A условия, искажающие оценки: cpu_busy\n"),
+              std::string::npos)
+        << plain.out;
+    EXPECT_NE(plain.out.find("32 бита         6010       6620"), std::string::npos) << plain.out;
 }
 
 TEST_F(CompareCommandTest, AFileThatIsNoResultIsOneLineAndExitFive) {

@@ -33,13 +33,13 @@ TEST(PushGroupUrl, AppendsTheGroupAndHidesTheCredentials) {
 }
 
 TEST(PushUrlProblem, OnlyHttpAndHttpsUrls) {
-    EXPECT_EQ(pushUrlProblem("http://gw:9091"), "");
-    EXPECT_EQ(pushUrlProblem("https://gw"), "");
-    EXPECT_EQ(pushUrlProblem("localhost:9091"), "");
-    EXPECT_NE(pushUrlProblem("ftp://gw/"), "");
-    EXPECT_NE(pushUrlProblem("file:///etc/passwd"), "");
-    EXPECT_NE(pushUrlProblem(""), "");
-    EXPECT_NE(pushUrlProblem("http://gw:99999"), "");
+    EXPECT_TRUE(checkPushUrl("http://gw:9091").done());
+    EXPECT_TRUE(checkPushUrl("https://gw").done());
+    EXPECT_TRUE(checkPushUrl("localhost:9091").done());
+    EXPECT_FALSE(checkPushUrl("ftp://gw/").done());
+    EXPECT_FALSE(checkPushUrl("file:///etc/passwd").done());
+    EXPECT_FALSE(checkPushUrl("").done());
+    EXPECT_FALSE(checkPushUrl("http://gw:99999").done());
 }
 
 TEST(PushMetrics, GivesUpWhenTheGatewayNeverAnswers) {
@@ -56,8 +56,9 @@ TEST(PushMetrics, GivesUpWhenTheGatewayNeverAnswers) {
     const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
 
     const auto start = std::chrono::steady_clock::now();
-    const std::string why =
+    const PushOutcome push =
         pushMetrics(url, "node1", "quorvel_k 2\n", std::chrono::milliseconds(300));
+    const std::string why = push.reason();
     const auto waited = std::chrono::steady_clock::now() - start;
     close(listener);
     EXPECT_NE(why.find("imed out"), std::string::npos) << why;

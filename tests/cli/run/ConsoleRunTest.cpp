@@ -13,6 +13,7 @@
 
 #include "bench/FloatingPointError.h"
 #include "cli/terminal/StopSignals.h"
+#include "result/ResultJson.h"
 #include "tests/support/CommandHarness.h"
 #include "tests/support/FakeEngine.h"
 #include "tests/support/FixtureTree.h"
@@ -482,6 +483,133 @@ TEST(ConsoleRun, TheTextReportsTablesLineUp) {
         const Outcome o = runConsole(options, c.script);
         ASSERT_EQ(o.status, 0) << o.err;
         EXPECT_EQ(o.out, c.expected);
+    }
+}
+
+// The machine of writeBusyVirtualMachine without the hypervisor, busy for some runs and idle
+// for the others: the engine sets the load that the probe reads at the start of the next run.
+class LoadChangingEngine : public ScriptedEngine {
+public:
+    LoadChangingEngine(const FixtureTree& machine, std::vector<ScriptedRun> script,
+                       std::vector<bool> busy)
+        : ScriptedEngine(std::move(script)), machine_(machine), busy_(std::move(busy)) {
+        machine.write("proc/cpuinfo", "processor\t: 0\nmodel name\t: Test CPU\n");
+        machine.write("sys/devices/system/cpu/online", "0-3\n");
+        machine.writeThread(1, 0, 0, 0);
+        setLoad();
+    }
+    KernelResult real48Kernel(std::uint8_t k) override {
+        const KernelResult result = ScriptedEngine::real48Kernel(k);
+        ++run_;
+        setLoad();
+        return result;
+    }
+
+private:
+    void setLoad() {
+        const bool busy = run_ < busy_.size() && busy_[run_];
+        machine_.write("proc/loadavg",
+                       busy ? "5.50 3.00 1.00 6/300 1234\n" : "0.10 0.10 0.10 1/300 1234\n");
+    }
+
+    const FixtureTree& machine_;
+    std::vector<bool> busy_;
+    std::size_t run_ = 0;
+};
+
+// --clean N: runs until N of them are clean, at most 3 N; the summary of the clean runs alone,
+// the others in the JSON marked and counted, one line of the text, and status 9 when the bound
+// comes first.
+TEST(ConsoleRun, CleanRunsSetTheDisturbedOnesAside) {
+    const struct {
+        const char* name;
+        unsigned clean;
+        std::vector<bool> busy;  // each run's, in turn
+        int status;
+        std::vector<bool> counted;
+        std::optional<std::int64_t> minimum;  // of the integer scores summarized
+        std::string line;                     // of the text
+    } cases[] = {
+        {"disturbed then clean",
+         2,
+         {true, false, true, false},
+         0,
+         {false, true, false, true},
+         12000,
+         "Отложено прогонов: 2 из 4 (cpu_busy: 2)."},
+        {"all clean", 2, {false, false}, 0, {true, true}, 12000, "Отложено прогонов: 0 из 2."},
+        {"the bound first",
+         2,
+         {true, false, true, true, true, true},
+         9,
+         {false, true, false, false, false, false},
+         12000,
+         "Отложено прогонов: 5 из 6 (cpu_busy: 5), чистых только 1 из 2 (--clean)."},
+        {"none clean",
+         1,
+         {true, true, true},
+         9,
+         {false, false, false},
+         std::nullopt,
+         "Отложено прогонов: 3 из 3 (cpu_busy: 3), чистых только 0 из 1 (--clean)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A busy run's integer kernel takes twice as long: 6000 against a clean run's 12000.
+        std::vector<ScriptedRun> script;
+        for (const bool busy : c.busy) script.push_back({busy ? 1000 : 500, 750, 1500});
+        CliOptions options;
+        options.clean = c.clean;
+        for (const OutputFormat format : {OutputFormat::Json, OutputFormat::Text}) {
+            const FixtureTree machine;
+            LoadChangingEngine engine(machine, script, c.busy);
+            options.format = format;
+            const Outcome o = runConsole(options, engine, false, machine);
+            EXPECT_EQ(o.status, c.status) << o.err;
+            const std::string shortOf = "quorvel-cli: --clean " + std::to_string(c.clean) +
+                                        ": за " + std::to_string(c.busy.size()) +
+                                        " прогонов чистых только ";
+            EXPECT_EQ(o.err.find(shortOf) != std::string::npos, c.status == 9) << o.err;
+            if (format == OutputFormat::Text) {
+                EXPECT_NE(unwrapped(o.out).find("\n" + c.line + "\n"), std::string::npos) << o.out;
+                continue;
+            }
+            const auto json = nlohmann::json::parse(o.out);
+            ASSERT_EQ(json["runs"].size(), c.counted.size());
+            std::size_t aside = 0;
+            for (std::size_t i = 0; i < c.counted.size(); ++i) {
+                EXPECT_EQ(json["runs"][i]["counted"], c.counted[i]) << i;
+                aside += c.counted[i] ? 0 : 1;
+            }
+            nlohmann::json reasons = nlohmann::json::object();
+            if (aside > 0) reasons["cpu_busy"] = aside;
+            EXPECT_EQ(json["set_aside"],
+                      (nlohmann::json{
+                          {"clean_wanted", c.clean}, {"count", aside}, {"reasons", reasons}}));
+            if (c.minimum) {
+                EXPECT_EQ(json["summary"]["integer"]["minimum"], *c.minimum);
+                EXPECT_EQ(json["scores"]["integer"], 12000);
+            } else {
+                EXPECT_TRUE(json["summary"].is_null());
+                EXPECT_TRUE(json["scores"].is_null());
+            }
+            // The result reads back, its marks with it.
+            const Result read = readResult(o.out);
+            ASSERT_EQ(read.runs.size(), c.counted.size());
+            EXPECT_EQ(read.cleanWanted, static_cast<int>(c.clean));
+            EXPECT_EQ(read.runs[0].counted, c.counted[0]);
+        }
+    }
+}
+
+TEST(ConsoleRun, CleanAndRepeatAreABadCommandLine) {
+    for (const auto& words :
+         {std::vector<std::string>{"quorvel-cli", "--clean", "3", "--repeat", "2"},
+          std::vector<std::string>{"quorvel-cli", "--clean", "2", "--threads", "2"},
+          std::vector<std::string>{"quorvel-cli", "--clean", "0"}}) {
+        CommandLine line(words);
+        const ParsedOptions parsed = parseOptions(line.argc(), line.argv());
+        EXPECT_FALSE(parsed.check.isGood()) << words[3];
     }
 }
 

@@ -246,7 +246,8 @@ TEST(Placement, OnlineCpusBoundCpuAndThreads) {
         CliOptions options;
         options.cpu = cpu;
         options.threads = threads;
-        return placementError(options, online);
+        const CommandLineCheck check = placementError(options, online);
+        return check.isGood() ? std::string() : check.error();
     };
     EXPECT_EQ(error(3, std::nullopt), "");
     EXPECT_EQ(error(4, std::nullopt), "--cpu: нет логического ЦП 4 среди работающих (4)");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -115,11 +116,15 @@ TEST_F(RecordFileTest, AFileThatCannotBeOpenedIsReportedAndNothingIsWritten) {
 TEST_F(RecordFileTest, AReadOnlyDirectoryLosesTheRecordWithAReason) {
     fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
                              fs::perms::others_exec);
-    // Root writes anywhere, so as root the append is tried by a child that gives up root.
+    // Root writes anywhere, so as root the append is tried by a child that gives up root, its
+    // supplementary groups too: a login's root is in group 0, which owns the directory and may
+    // not even search it, and the first open would fail before the create that this is about.
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
         const AppendStatus status = appendRecord(file, stamp, "1", "2", "3");
         _exit(status.failure.kind == FileFailure::Kind::CreateFailed &&
                       status.failure.error == EACCES

@@ -8,14 +8,7 @@
 
 #include "cli/Console.h"
 #include "cli/commands/Commands.h"
-
-// What a part of the console printed and the status it ended with: a command or a run driven in
-// this process, or quorvel-cli started as a child (tests/e2e/CliProgramTest.cpp), whose status
-// is -1 when it did not exit normally.
-struct Outcome {
-    int status;
-    std::string out, err;
-};
+#include "tests/support/Outcome.h"
 
 // The console a test prints on, but for its two streams, which the harness keeps. Unless the
 // test says otherwise it is what a pipe gets: 80 columns that may hold block characters, and no

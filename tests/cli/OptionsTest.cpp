@@ -56,6 +56,18 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{{"-h"}, 0, false, true, 1, true, false},
         GoodCase{{"--version", "--help"}, 0, false, true, 1, true, true}));
 
+// --clean sets its own number of runs, so it goes with no other option that does.
+TEST(CleanOption, WithRepeatOrThreadsOrNoRunIsABadCommandLine) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--clean", "3", "--repeat", "2"},
+          std::vector<std::string>{"--clean", "2", "--threads", "2"},
+          std::vector<std::string>{"--clean", "0"}}) {
+        std::string line;
+        for (const std::string& word : args) line += " " + word;
+        EXPECT_FALSE(parse(args).check.isGood()) << line;
+    }
+}
+
 TEST(FindReference, ByIndexOrExactName) {
     EXPECT_EQ(findReference("0"), 0u);
     EXPECT_EQ(findReference("Intel Pentium4 3000 HT"), 3u);

@@ -602,15 +602,4 @@ TEST(ConsoleRun, CleanRunsSetTheDisturbedOnesAside) {
     }
 }
 
-TEST(ConsoleRun, CleanAndRepeatAreABadCommandLine) {
-    for (const auto& words :
-         {std::vector<std::string>{"quorvel-cli", "--clean", "3", "--repeat", "2"},
-          std::vector<std::string>{"quorvel-cli", "--clean", "2", "--threads", "2"},
-          std::vector<std::string>{"quorvel-cli", "--clean", "0"}}) {
-        CommandLine line(words);
-        const ParsedOptions parsed = parseOptions(line.argc(), line.argv());
-        EXPECT_FALSE(parsed.check.isGood()) << words[3];
-    }
-}
-
 }  // namespace

@@ -1,6 +1,5 @@
 #include "log/RecordParser.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -162,12 +162,6 @@ std::vector<std::string> warningsFor(const Cpu& cpu, const Conditions& c) {
     return found;
 }
 
-bool distortsScores(std::string_view id) {
-    for (const WarningKind& kind : kWarningKinds)
-        if (id == kind.id) return kind.distorts;
-    return false;
-}
-
 std::vector<std::string> distortingWarnings(const std::vector<std::string>& ids) {
     std::vector<std::string> found;
     for (const WarningKind& kind : kWarningKinds)

@@ -124,9 +124,8 @@ inline constexpr WarningKind kWarningKinds[] = {
     {warning::kWarmUp, nullptr},  // firstRunSlow
 };
 
-// Whether the warning of this identifier says that the run was disturbed (distorts above).
-bool distortsScores(std::string_view id);
-// Those of the identifiers that do, in the order of kWarningKinds.
+// Those of the identifiers whose warning says that the run was disturbed (distorts above), in
+// the order of kWarningKinds.
 std::vector<std::string> distortingWarnings(const std::vector<std::string>& ids);
 
 // The runs that the summary of a result counts: every run, but those that --clean set aside.

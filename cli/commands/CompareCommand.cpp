@@ -78,7 +78,7 @@ std::string verdictText(const ScoreComparison& c) {
     return {};
 }
 
-// The warnings that say the runs compared were disturbed (Warnings.h distortsScores); those
+// The warnings that say the runs compared were disturbed (Warnings.h distortingWarnings); those
 // about the set-up (the governor, a virtual machine) hold alike for both sides of a machine
 // compared with itself. Of a result with runs set aside by --clean, only the runs it counts.
 std::vector<std::string> scoreWarnings(const Result& result) {

@@ -281,8 +281,8 @@ def main():
         started = speech.mark()
         act()
         logged = wait_for(240, "the run started by %s to write its record" % how,
-                          lambda: program.poll() is None and len(recorded_runs()) > runs
-                          and recorded_runs()[runs])
+                          lambda: program.poll() is None
+                          and (read := recorded_runs())[runs:] and read[runs])
         written = seconds_of_day(os.stat(record).st_mtime)
         wanted = [re.compile(r"\b%s ваш ЦП %d\b" % (re.escape(caption + ":"), score))
                   for caption, score in zip(captions, logged)]
